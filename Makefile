@@ -1,0 +1,43 @@
+# The two set-up commands of the README: `make run` and `make test`.
+PAGE ?= examples/demo.html
+JOBS ?= $(shell nproc)
+CTEST = ctest --output-on-failure --timeout 300 -j $(JOBS)
+
+.PHONY: deps configure build run test test-plain test-asan test-tsan bench-deps fuzz clean
+
+deps:
+	@tools/install-deps.sh
+
+configure: deps
+	@cmake --preset default >/dev/null
+
+build: configure
+	@cmake --build build -j $(JOBS)
+
+run: build
+	build/bin/ombrix demo
+
+test: test-plain test-asan test-tsan
+
+test-plain: build
+	cd build && $(CTEST)
+
+test-asan: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(CTEST)
+
+test-tsan: deps
+	@cmake --preset tsan >/dev/null
+	@cmake --build build-tsan -j $(JOBS)
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(CTEST)
+
+bench-deps:
+	@OMBRIX_EXTRA_PACKAGES="highlight python3-pygments nodejs npm hyperfine" tools/install-deps.sh
+
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+
+clean:
+	rm -rf build build-asan build-tsan build-fuzz

@@ -1,0 +1,127 @@
+// Fundamental types of the platform API: the integer widths, wide text and opaque handles
+// that every caller of the platform sees. Values and widths follow the documented ABI.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+using BYTE = std::uint8_t;
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using QWORD = std::uint64_t;
+using UINT = std::uint32_t;
+using ULONG = std::uint32_t;
+using USHORT = std::uint16_t;
+using INT = std::int32_t;
+using LONG = std::int32_t;
+using SHORT = std::int16_t;
+using LONGLONG = std::int64_t;
+using ULONGLONG = std::uint64_t;
+using BOOL = std::int32_t;
+using BOOLEAN = std::uint8_t;
+using CHAR = char;
+using WCHAR = char16_t;
+using FLOAT = float;
+using DOUBLE = double;
+using INT_PTR = std::intptr_t;
+using UINT_PTR = std::uintptr_t;
+using LONG_PTR = std::intptr_t;
+using ULONG_PTR = std::uintptr_t;
+using DWORD_PTR = std::uintptr_t;
+using SIZE_T = std::size_t;
+using WPARAM = UINT_PTR;
+using LPARAM = LONG_PTR;
+using LRESULT = LONG_PTR;
+using HRESULT = std::int32_t;
+using LCID = DWORD;
+using ATOM = WORD;
+using COLORREF = DWORD;
+
+using LPVOID = void*;
+using LPCVOID = const void*;
+using LPSTR = char*;
+using LPCSTR = const char*;
+using LPWSTR = WCHAR*;
+using LPCWSTR = const WCHAR*;
+using LPBYTE = BYTE*;
+using LPDWORD = DWORD*;
+using LPLONG = LONG*;
+
+constexpr BOOL TRUE = 1;
+constexpr BOOL FALSE = 0;
+constexpr DWORD INFINITE = 0xFFFFFFFF;
+constexpr int MAX_PATH = 260;
+
+// Handles are opaque: each is a distinct pointer type whose value the platform looks up in a
+// table; a stale or foreign value is refused there and never dereferenced.
+#define OMBRIX_DECLARE_HANDLE(name) \
+  struct name##__ {};               \
+  using name = name##__*
+OMBRIX_DECLARE_HANDLE(HWND);
+OMBRIX_DECLARE_HANDLE(HINSTANCE);
+OMBRIX_DECLARE_HANDLE(HKEY);
+OMBRIX_DECLARE_HANDLE(HHOOK);
+OMBRIX_DECLARE_HANDLE(HMENU);
+OMBRIX_DECLARE_HANDLE(HDC);
+OMBRIX_DECLARE_HANDLE(HGDIOBJ);
+OMBRIX_DECLARE_HANDLE(HBITMAP);
+OMBRIX_DECLARE_HANDLE(HBRUSH);
+OMBRIX_DECLARE_HANDLE(HPEN);
+OMBRIX_DECLARE_HANDLE(HFONT);
+OMBRIX_DECLARE_HANDLE(HRGN);
+OMBRIX_DECLARE_HANDLE(HICON);
+OMBRIX_DECLARE_HANDLE(HCURSOR);
+OMBRIX_DECLARE_HANDLE(HRSRC);
+OMBRIX_DECLARE_HANDLE(HGLOBAL);
+OMBRIX_DECLARE_HANDLE(HIMAGELIST);
+OMBRIX_DECLARE_HANDLE(HTREEITEM);
+OMBRIX_DECLARE_HANDLE(HINTERNET);
+#undef OMBRIX_DECLARE_HANDLE
+using HANDLE = void*;
+using HMODULE = HINSTANCE;
+using HLOCAL = HGLOBAL;
+
+inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
+
+struct POINT {
+  LONG x = 0;
+  LONG y = 0;
+};
+struct SIZE {
+  LONG cx = 0;
+  LONG cy = 0;
+};
+struct RECT {
+  LONG left = 0;
+  LONG top = 0;
+  LONG right = 0;
+  LONG bottom = 0;
+};
+using LPRECT = RECT*;
+using LPPOINT = POINT*;
+
+union LARGE_INTEGER {
+  struct {
+    DWORD LowPart;
+    LONG HighPart;
+  } u;
+  LONGLONG QuadPart;
+};
+
+constexpr WORD LOWORD(DWORD_PTR v) { return static_cast<WORD>(v & 0xFFFF); }
+constexpr WORD HIWORD(DWORD_PTR v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
+constexpr BYTE LOBYTE(DWORD_PTR v) { return static_cast<BYTE>(v & 0xFF); }
+constexpr DWORD MAKELONG(WORD lo, WORD hi) { return static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16); }
+constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) { return static_cast<LPARAM>(MAKELONG(lo, hi)); }
+constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) { return static_cast<WPARAM>(MAKELONG(lo, hi)); }
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
+  return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
+}
+constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
+constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
+constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
+
+// Resource names that are numbers travel as pointers whose value is below 0x10000.
+inline LPCWSTR MAKEINTRESOURCEW(WORD id) { return reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(id)); }
+inline bool IS_INTRESOURCE(LPCWSTR p) { return (reinterpret_cast<ULONG_PTR>(p) >> 16) == 0; }
