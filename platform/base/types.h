@@ -101,6 +101,22 @@ struct RECT {
 using LPRECT = RECT*;
 using LPPOINT = POINT*;
 
+// 100-nanosecond intervals since 1601-01-01 (UTC), split into two halves as the ABI has it.
+struct FILETIME {
+  DWORD dwLowDateTime = 0;
+  DWORD dwHighDateTime = 0;
+};
+using LPFILETIME = FILETIME*;
+using PFILETIME = FILETIME*;
+
+struct SECURITY_ATTRIBUTES {
+  DWORD nLength = sizeof(SECURITY_ATTRIBUTES);
+  LPVOID lpSecurityDescriptor = nullptr;
+  BOOL bInheritHandle = FALSE;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+using PSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
 union LARGE_INTEGER {
   struct {
     DWORD LowPart;
