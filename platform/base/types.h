@@ -47,6 +47,15 @@ using LPCWSTR = const WCHAR*;
 using LPBYTE = BYTE*;
 using LPDWORD = DWORD*;
 using LPLONG = LONG*;
+using PVOID = void*;
+using LPBOOL = BOOL*;
+using LPCCH = const CHAR*;
+using LPCH = CHAR*;
+
+// Calling-convention markers carry no meaning on this platform; they keep declarations familiar.
+#define WINAPI
+#define CALLBACK
+#define APIENTRY
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
@@ -123,6 +132,14 @@ union LARGE_INTEGER {
     LONG HighPart;
   } u;
   LONGLONG QuadPart;
+};
+using PLARGE_INTEGER = LARGE_INTEGER*;
+union ULARGE_INTEGER {
+  struct {
+    DWORD LowPart;
+    DWORD HighPart;
+  } u;
+  ULONGLONG QuadPart;
 };
 
 constexpr WORD LOWORD(DWORD_PTR v) { return static_cast<WORD>(v & 0xFFFF); }
