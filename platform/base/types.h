@@ -47,6 +47,7 @@ using LPCWSTR = const WCHAR*;
 using LPBYTE = BYTE*;
 using LPDWORD = DWORD*;
 using LPLONG = LONG*;
+using PLONG = LONG*;
 using PVOID = void*;
 using LPBOOL = BOOL*;
 using LPCCH = const CHAR*;
