@@ -1,0 +1,30 @@
+// One transfer of a whole body from a file:, http: or https: address over libcurl, bounded by
+// a connect time-out and a total time-out so that an unreachable or silent server never hangs
+// the caller. Redirects are followed between http: and https: addresses only.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+#include "platform/base/winerror.h"
+
+namespace ombrix::inet {
+
+struct FetchSettings {
+  std::chrono::milliseconds connectTimeout{10'000};
+  std::chrono::milliseconds totalTimeout{30'000};
+  std::size_t maxBodyBytes = 256u << 20;
+};
+
+struct FetchResult {
+  LONG error = ERROR_SUCCESS;  // a system or ERROR_INTERNET_* code
+  long status = 0;             // the HTTP status; 200 for a file that was read
+  std::string body;
+  std::string contentType;
+  std::string finalUrl;  // after redirects
+};
+
+FetchResult Fetch(const std::string& utf8Url, const FetchSettings& settings);
+
+}  // namespace ombrix::inet

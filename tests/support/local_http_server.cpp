@@ -1,0 +1,73 @@
+#include "tests/support/local_http_server.h"
+
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace ombrix::test {
+
+struct LocalHttpServer::Impl {
+  httplib::Server server;
+};
+
+LocalHttpServer::LocalHttpServer() : m_impl(std::make_unique<Impl>()) {
+  m_impl->server.set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+    ++m_requests;
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  m_port = m_impl->server.bind_to_any_port("127.0.0.1");
+  if (m_port <= 0) throw std::runtime_error("no free port for the test HTTP server");
+  m_thread = std::thread([this] { m_impl->server.listen_after_bind(); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!m_impl->server.is_running() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+LocalHttpServer::~LocalHttpServer() {
+  m_impl->server.stop();
+  if (m_thread.joinable()) m_thread.join();
+}
+
+void LocalHttpServer::ServeFolder(const std::string& prefix, const std::filesystem::path& folder) {
+  m_impl->server.set_mount_point(prefix, folder.string());
+}
+
+void LocalHttpServer::ServeText(const std::string& path, const std::string& contentType, const std::string& body,
+                                int status) {
+  m_impl->server.Get(path, [contentType, body, status](const httplib::Request&, httplib::Response& response) {
+    response.status = status;
+    response.set_content(body, contentType);
+  });
+}
+
+std::string LocalHttpServer::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+SilentServer::SilentServer() {
+  m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      ::listen(m_socket, 16) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (m_socket >= 0) ::close(m_socket);
+    throw std::runtime_error("cannot open the silent test server");
+  }
+  m_port = ntohs(address.sin_port);
+}
+
+SilentServer::~SilentServer() { ::close(m_socket); }
+
+std::string SilentServer::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+}  // namespace ombrix::test

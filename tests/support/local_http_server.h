@@ -1,0 +1,51 @@
+// Test servers on 127.0.0.1, each on a free port of its own: an HTTP server that serves a folder
+// and fixed bodies, and a silent server that accepts connections and never answers (for
+// time-out tests). Both stop in their destructors.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace ombrix::test {
+
+class LocalHttpServer {
+ public:
+  LocalHttpServer();
+  ~LocalHttpServer();
+  LocalHttpServer(const LocalHttpServer&) = delete;
+  LocalHttpServer& operator=(const LocalHttpServer&) = delete;
+
+  // Files below folder answer under prefix ("/pages/" serves folder/x.html at /pages/x.html).
+  void ServeFolder(const std::string& prefix, const std::filesystem::path& folder);
+  void ServeText(const std::string& path, const std::string& contentType, const std::string& body, int status = 200);
+  int port() const { return m_port; }
+  // "http://127.0.0.1:PORT" followed by path.
+  std::string Url(const std::string& path) const;
+  int requestCount() const { return m_requests.load(); }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+  int m_port = 0;
+  std::atomic<int> m_requests{0};
+  std::thread m_thread;
+};
+
+class SilentServer {
+ public:
+  SilentServer();
+  ~SilentServer();
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+
+  std::string Url(const std::string& path) const;
+
+ private:
+  int m_socket = -1;
+  int m_port = 0;
+};
+
+}  // namespace ombrix::test
