@@ -1,0 +1,14 @@
+// The markup of a subtree as the HTML serialisation gives it (what outerHTML and innerHTML
+// read): text escaped except inside raw-text elements, void elements without end tags.
+#pragma once
+
+#include <string>
+
+#include "host/dom/dom_node.h"
+
+namespace ombrix::dom {
+
+std::string OuterHtml(const Node& node);
+std::string InnerHtml(const Node& node);
+
+}  // namespace ombrix::dom
