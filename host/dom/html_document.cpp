@@ -1,6 +1,7 @@
 #include "host/dom/html_document.h"
 
 #include "host/dom/html_parser.h"
+#include "platform/base/text_conversion.h"
 #include "platform/inet/text_encoding.h"
 #include "platform/inet/url_combine.h"
 #include "platform/inet/wininet.h"
@@ -8,7 +9,7 @@
 namespace ombrix::dom {
 
 HtmlDocument::HtmlDocument(std::u16string url, std::string_view bytes)
-    : m_url(std::move(url)), m_root(ParseHtmlDocument(inet::ToUtf8(inet::DecodeBody(bytes)))) {}
+    : m_url(std::move(url)), m_root(ParseHtmlDocument(WideToUtf8(inet::DecodeBody(bytes)))) {}
 
 Node* HtmlDocument::documentElement() const { return m_root->FirstChildElement("html"); }
 
@@ -57,7 +58,7 @@ std::u16string HtmlDocument::BaseUrl() const {
   for (Node* base : m_root->ElementsByTagName("base")) {
     const std::string* href = base->FindAttribute("href");
     if (href == nullptr || href->empty()) continue;
-    if (auto resolved = inet::CombineUrl(m_url, inet::FromUtf8(*href), ICU_NO_ENCODE)) return *resolved;
+    if (auto resolved = inet::CombineUrl(m_url, Utf8ToWide(*href), ICU_NO_ENCODE)) return *resolved;
   }
   return m_url;
 }

@@ -5,7 +5,7 @@
 
 #include "platform/base/last_error.h"
 #include "platform/inet/handle_registry.h"
-#include "platform/inet/text_encoding.h"
+#include "platform/base/text_conversion.h"
 #include "platform/inet/url_cache.h"
 #include "platform/inet/url_fetch.h"
 #include "platform/inet/wininet.h"
@@ -98,7 +98,7 @@ HINTERNET InternetOpenUrlW(HINTERNET session, LPCWSTR url, LPCWSTR, DWORD, DWORD
   }
   auto file = std::make_shared<InternetObject>(std::in_place_type<UrlFile>);
   UrlFile& transfer = std::get<UrlFile>(*file);
-  transfer.result = Fetch(ToUtf8(url), settings);
+  transfer.result = Fetch(ombrix::WideToUtf8(url), settings);
   if (transfer.result.error != ERROR_SUCCESS) {
     SetLastError(static_cast<DWORD>(transfer.result.error));
     return nullptr;
@@ -191,13 +191,13 @@ BOOL HttpQueryInfoW(HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD b
         *bufferLength = sizeof(DWORD);
         return TRUE;
       }
-      return CopyText(FromUtf8(std::to_string(result.status)), buffer, bufferLength);
+      return CopyText(ombrix::Utf8ToWide(std::to_string(result.status)), buffer, bufferLength);
     case HTTP_QUERY_CONTENT_TYPE:
       if (result.contentType.empty()) {
         SetLastError(ERROR_HTTP_HEADER_NOT_FOUND);
         return FALSE;
       }
-      return CopyText(FromUtf8(result.contentType), buffer, bufferLength);
+      return CopyText(ombrix::Utf8ToWide(result.contentType), buffer, bufferLength);
     default:
       SetLastError(ERROR_HTTP_HEADER_NOT_FOUND);
       return FALSE;

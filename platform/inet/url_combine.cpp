@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/base/last_error.h"
-#include "platform/inet/text_encoding.h"
+#include "platform/base/text_conversion.h"
 #include "platform/inet/wininet.h"
 
 namespace ombrix::inet {
@@ -115,10 +115,10 @@ std::u16string Decode(std::u16string_view url) {
       bytes += static_cast<char>(HexValue(url[i + 1]) * 16 + HexValue(url[i + 2]));
       i += 2;
     } else {
-      bytes += ToUtf8(url.substr(i, 1));
+      bytes += WideToUtf8(url.substr(i, 1));
     }
   }
-  return FromUtf8(bytes);
+  return Utf8ToWide(bytes);
 }
 
 bool NeedsEscape(char16_t c, bool spacesOnly) {
@@ -139,7 +139,7 @@ std::u16string Encode(std::u16string_view url, bool spacesOnly, bool browserMode
       continue;
     }
     std::size_t units = (c >= 0xD800 && c <= 0xDBFF && i + 1 < url.size()) ? 2 : 1;
-    for (const char byte : ToUtf8(url.substr(i, units))) {
+    for (const char byte : WideToUtf8(url.substr(i, units))) {
       out += u'%';
       out += kHex[static_cast<unsigned char>(byte) >> 4];
       out += kHex[static_cast<unsigned char>(byte) & 0xF];

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/base/last_error.h"
-#include "platform/inet/text_encoding.h"
+#include "platform/base/text_conversion.h"
 #include "platform/inet/wininet.h"
 
 namespace {
@@ -17,7 +17,7 @@ struct CombineCase {
 };
 
 void PrintTo(const CombineCase& c, std::ostream* out) {
-  *out << ombrix::inet::ToUtf8(c.base) << " + " << ombrix::inet::ToUtf8(c.relative);
+  *out << ombrix::WideToUtf8(c.base) << " + " << ombrix::WideToUtf8(c.relative);
 }
 
 class CombineUrlTest : public ::testing::TestWithParam<CombineCase> {};

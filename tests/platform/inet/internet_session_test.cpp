@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/base/last_error.h"
-#include "platform/inet/text_encoding.h"
+#include "platform/base/text_conversion.h"
 #include "platform/inet/url_cache.h"
 #include "platform/inet/wininet.h"
 #include "tests/support/local_http_server.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-using ombrix::inet::FromUtf8;
+using ombrix::Utf8ToWide;
 
 class InternetSession : public ::testing::Test {
  protected:
@@ -22,7 +22,7 @@ class InternetSession : public ::testing::Test {
 
   // The add-on's way of downloading: open, one read into a buffer, close.
   bool Download(const std::string& url, std::string& body, DWORD flags = 0) {
-    HINTERNET file = InternetOpenUrlW(m_session, FromUtf8(url).c_str(), nullptr, 0, flags, 1);
+    HINTERNET file = InternetOpenUrlW(m_session, Utf8ToWide(url).c_str(), nullptr, 0, flags, 1);
     if (file == nullptr) return false;
     std::string buffer(10000, '\0');
     DWORD read = 0;
@@ -46,7 +46,7 @@ TEST_F(InternetSession, DownloadsFromTheLocalServerAndCachesTheBody) {
   std::string body;
   ASSERT_TRUE(Download(m_server.Url("/version.txt"), body));
   EXPECT_EQ(body, "0.4.1");
-  const auto cached = ombrix::inet::FindInUrlCache(FromUtf8(m_server.Url("/version.txt")));
+  const auto cached = ombrix::inet::FindInUrlCache(Utf8ToWide(m_server.Url("/version.txt")));
   ASSERT_TRUE(cached);
   EXPECT_EQ(*cached, "0.4.1");
 }
@@ -57,12 +57,12 @@ TEST_F(InternetSession, NoCacheWriteLeavesTheCacheAlone) {
   ASSERT_TRUE(Download(m_server.Url("/private.txt"), body, INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
                                                                INTERNET_FLAG_TRANSFER_ASCII));
   EXPECT_EQ(body, "secret");
-  EXPECT_FALSE(ombrix::inet::FindInUrlCache(FromUtf8(m_server.Url("/private.txt"))));
+  EXPECT_FALSE(ombrix::inet::FindInUrlCache(Utf8ToWide(m_server.Url("/private.txt"))));
 }
 
 TEST_F(InternetSession, ErrorStatusIsReadLikeABodyAndReported) {
   m_server.ServeText("/gone", "text/html", "<p>not here</p>", 404);
-  HINTERNET file = InternetOpenUrlW(m_session, FromUtf8(m_server.Url("/gone")).c_str(), nullptr, 0, 0, 1);
+  HINTERNET file = InternetOpenUrlW(m_session, Utf8ToWide(m_server.Url("/gone")).c_str(), nullptr, 0, 0, 1);
   ASSERT_NE(file, nullptr);
   DWORD status = 0, length = sizeof(status);
   ASSERT_TRUE(HttpQueryInfoW(file, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length, nullptr));
@@ -76,7 +76,7 @@ TEST_F(InternetSession, ErrorStatusIsReadLikeABodyAndReported) {
 
 TEST_F(InternetSession, ReadsAdvanceThroughTheBodyInPieces) {
   m_server.ServeText("/abc", "text/plain", "abcdefgh");
-  HINTERNET file = InternetOpenUrlW(m_session, FromUtf8(m_server.Url("/abc")).c_str(), nullptr, 0, 0, 1);
+  HINTERNET file = InternetOpenUrlW(m_session, Utf8ToWide(m_server.Url("/abc")).c_str(), nullptr, 0, 0, 1);
   ASSERT_NE(file, nullptr);
   char buffer[5];
   DWORD read = 0;
