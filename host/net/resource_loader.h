@@ -1,0 +1,35 @@
+// Where the browser's pages, frames and external scripts come from: file:, http: and https:
+// addresses through the platform's transfers (bounded by the settings' time-outs), and pages
+// registered in memory under any address (for tests and built-in pages), which win over the
+// network. Every body that is loaded goes into the URL cache under the address asked for.
+// Safe to use from any thread.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "platform/base/types.h"
+
+namespace ombrix::host {
+
+struct LoaderSettings {
+  std::chrono::milliseconds connectTimeout{5'000};
+  std::chrono::milliseconds totalTimeout{15'000};
+};
+
+struct LoadedResource {
+  LONG error = 0;   // ERROR_SUCCESS, or the system or ERROR_INTERNET_* code of the failure
+  long status = 0;  // HTTP status (200 for files and memory pages)
+  std::string body;
+  std::string contentType;
+
+  bool ok() const { return error == 0 && status >= 200 && status < 400; }
+};
+
+LoadedResource LoadResource(std::u16string_view absoluteUrl, const LoaderSettings& settings);
+
+// A body served for url until the process ends; a later registration replaces it.
+void RegisterMemoryResource(std::u16string_view url, std::string body, std::string contentType = "text/html");
+
+}  // namespace ombrix::host

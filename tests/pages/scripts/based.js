@@ -1,0 +1,1 @@
+var based = "loaded through the base element";
