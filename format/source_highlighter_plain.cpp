@@ -1,0 +1,27 @@
+#include "format/source_highlighter_formatters.h"
+
+namespace source_highlighter {
+
+void FormatPlain(const WCHAR*& in, const WCHAR* end, RtfOutput& out) {
+  while (in < end) {
+    WCHAR* const step = out.Position();
+    switch (const WCHAR c = *in) {
+      case u'\n':
+        out.Put(kLineBreak);
+        break;
+      case u'\r':
+        break;
+      case u'\\':
+      case u'{':
+      case u'}':
+        EmitEscaped(out, c);
+        break;
+      default:
+        EmitRtfChar(out, c);
+    }
+    ++in;
+    EndStep(in, end, out, step);
+  }
+}
+
+}  // namespace source_highlighter
