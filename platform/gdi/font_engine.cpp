@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -76,11 +77,17 @@ class FontSystem {
   std::shared_ptr<FontFace> face(const std::string& family, bool bold, bool italic, LONG height);
 
  private:
-  // A configuration of its own that only scans the font folders: the system one is parsed
-  // from XML files and loses memory doing so, and nothing here needs its rules.
+  // A configuration of its own that knows the installed font files: the system one is parsed
+  // from XML files and loses memory doing so, and nothing here needs its rules or caches.
   FontSystem() : m_config(FcConfigCreate()) {
-    for (const char* folder : {"/usr/share/fonts", "/usr/local/share/fonts"})
-      FcConfigAppFontAddDir(m_config, reinterpret_cast<const FcChar8*>(folder));
+    for (const char* folder : {"/usr/share/fonts", "/usr/local/share/fonts"}) {
+      std::error_code error;
+      for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const auto extension = it->path().extension();
+        if (extension == ".ttf" || extension == ".otf" || extension == ".ttc")
+          FcConfigAppFontAddFile(m_config, reinterpret_cast<const FcChar8*>(it->path().c_str()));
+      }
+    }
     FT_Init_FreeType(&m_library);
   }
 
