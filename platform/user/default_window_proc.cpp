@@ -1,0 +1,114 @@
+// The default handling of messages that every window procedure passes on.
+#include <algorithm>
+
+#include "platform/user/detail/window_manager.h"
+#include "platform/user/focus.h"
+#include "platform/user/paint.h"
+#include "platform/user/window.h"
+#include "platform/user/window_position.h"
+#include "platform/user/window_tree.h"
+
+using namespace ombrix::user::detail;
+
+namespace {
+
+constexpr WPARAM SC_CLOSE = 0xF060;
+
+LRESULT SetText(HWND hwnd, LPCWSTR text) {
+  auto& manager = Manager();
+  auto guard = manager.Lock();
+  Window* window = manager.Find(hwnd);
+  if (!window) return FALSE;
+  window->text = text ? std::u16string(text) : std::u16string();
+  manager.TreeChanged();
+  return TRUE;
+}
+
+LRESULT CopyText(HWND hwnd, WPARAM capacity, LPWSTR buffer) {
+  auto& manager = Manager();
+  auto guard = manager.Lock();
+  Window* window = manager.Find(hwnd);
+  if (!window || !buffer || capacity == 0) return 0;
+  size_t length = std::min(window->text.size(), static_cast<size_t>(capacity) - 1);
+  std::copy_n(window->text.begin(), length, buffer);
+  buffer[length] = 0;
+  return static_cast<LRESULT>(length);
+}
+
+LRESULT TextLength(HWND hwnd) {
+  auto& manager = Manager();
+  auto guard = manager.Lock();
+  Window* window = manager.Find(hwnd);
+  return window ? static_cast<LRESULT>(window->text.size()) : 0;
+}
+
+void ReportPositionChange(HWND hwnd, const WINDOWPOS& position) {
+  RECT client;
+  if (!GetClientRect(hwnd, &client)) return;
+  if (!(position.flags & SWP_NOSIZE))
+    SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
+  if (!(position.flags & SWP_NOMOVE)) {
+    RECT window;
+    GetWindowRect(hwnd, &window);
+    POINT origin{window.left, window.top};
+    if (HWND parent = GetAncestor(hwnd, GA_PARENT); parent && parent != GetDesktopWindow()) ScreenToClient(parent, &origin);
+    SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(origin.x), static_cast<WORD>(origin.y)));
+  }
+}
+
+// Activation gives the focus to the window unless it already holds it in one of its children,
+// or the activation is itself part of a focus change.
+void FocusOnActivation(HWND hwnd) {
+  {
+    auto& manager = Manager();
+    auto guard = manager.Lock();
+    ThreadQueue& queue = manager.CurrentQueue();
+    if (!queue.focusFollowsActivation) return;
+    if (queue.focus == hwnd || IsDescendant(manager, hwnd, queue.focus)) return;
+  }
+  SetFocus(hwnd);
+}
+
+}  // namespace
+
+LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  switch (Msg) {
+    case WM_NCCREATE: {
+      auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      if (create && create->lpszName && !IS_INTRESOURCE(create->lpszName)) SetText(hWnd, create->lpszName);
+      return TRUE;
+    }
+    case WM_SETTEXT: return SetText(hWnd, reinterpret_cast<LPCWSTR>(lParam));
+    case WM_GETTEXT: return CopyText(hWnd, wParam, reinterpret_cast<LPWSTR>(lParam));
+    case WM_GETTEXTLENGTH: return TextLength(hWnd);
+    case WM_CLOSE: DestroyWindow(hWnd); return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageW(hWnd, WM_CLOSE, 0, 0);
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(hWnd, &paint);
+      EndPaint(hWnd, &paint);
+      return 0;
+    }
+    case WM_ERASEBKGND: {
+      auto& manager = Manager();
+      auto guard = manager.Lock();
+      Window* window = manager.Find(hWnd);
+      return window && window->windowClass->background ? 1 : 0;
+    }
+    case WM_WINDOWPOSCHANGED:
+      if (lParam) ReportPositionChange(hWnd, *reinterpret_cast<const WINDOWPOS*>(lParam));
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE) FocusOnActivation(hWnd);
+      return 0;
+    case WM_CONTEXTMENU:
+      if (GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD) return SendMessageW(GetParent(hWnd), Msg, wParam, lParam);
+      return 0;
+    case WM_NCHITTEST: return HTCLIENT;
+    case WM_MOUSEACTIVATE: return MA_ACTIVATE;
+    case WM_NCACTIVATE: return TRUE;
+    default: return 0;
+  }
+}

@@ -1,0 +1,188 @@
+// The window manager's state: classes, windows, per-thread queues, hooks. One mutex guards all
+// of it; nothing calls a window procedure, hook or handler while holding it.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/base/types.h"
+#include "platform/user/hooks.h"
+#include "platform/user/messages.h"
+#include "platform/user/paint.h"
+#include "platform/user/timers.h"
+
+namespace ombrix::user::detail {
+
+using Clock = std::chrono::steady_clock;
+using Guard = std::unique_lock<std::mutex>;
+
+DWORD CurrentThreadId();
+std::u16string ToLower(std::u16string_view text);
+
+struct WindowClass {
+  std::u16string name;
+  std::u16string key;  // lower-case name
+  ATOM atom = 0;
+  HINSTANCE instance = nullptr;
+  bool system = false;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  int windowExtra = 0;
+  HBRUSH background = nullptr;
+  HCURSOR cursor = nullptr;
+  HICON icon = nullptr;
+  int windowCount = 0;
+};
+
+struct Window {
+  HWND handle = nullptr;
+  DWORD threadId = 0;
+  std::shared_ptr<WindowClass> windowClass;
+  WNDPROC proc = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  LONG_PTR id = 0;
+  LONG_PTR userData = 0;
+  HINSTANCE instance = nullptr;
+  std::vector<BYTE> extra;
+  std::u16string text;
+  RECT rect;  // in the parent's client coordinates
+  HWND parent = nullptr;
+  HWND owner = nullptr;
+  std::vector<HWND> children;  // z-order, top first
+  bool destroying = false;
+  bool invalid = false;
+  bool erase = false;
+  RECT updateRect;
+  std::optional<INT_PTR> dialogResult;
+};
+
+struct ThreadQueue;
+
+struct SentMessage {
+  HWND hwnd = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  LRESULT result = 0;
+  bool done = false;
+  std::shared_ptr<ThreadQueue> sender;  // null when nobody waits for the answer
+};
+
+struct Timer {
+  HWND hwnd = nullptr;
+  UINT_PTR id = 0;
+  UINT elapse = 0;
+  TIMERPROC proc = nullptr;
+  Clock::time_point due;
+};
+
+struct MouseTracking {
+  HWND hwnd = nullptr;
+  bool hover = false;
+  bool leave = false;
+  DWORD hoverTime = 0;
+  Clock::time_point hoverDue;
+};
+
+struct ThreadQueue {
+  DWORD threadId = 0;
+  bool alive = true;
+  std::deque<MSG> posted;
+  std::deque<std::shared_ptr<SentMessage>> incoming;
+  std::vector<std::shared_ptr<SentMessage>> handling;  // sent messages being handled, innermost last
+  bool quitPosted = false;
+  int quitCode = 0;
+  std::vector<Timer> timers;
+  MouseTracking tracking;
+  HWND focus = nullptr;
+  HWND active = nullptr;
+  HWND capture = nullptr;
+  bool focusFollowsActivation = true;
+  std::array<BYTE, 256> keyState{};
+  MSG last;
+  std::condition_variable wake;
+};
+
+struct Hook {
+  HHOOK handle = nullptr;
+  int type = 0;
+  HOOKPROC proc = nullptr;
+  DWORD threadId = 0;  // 0: every thread
+};
+
+class WindowManager {
+ public:
+  static WindowManager& Get();
+  Guard Lock() { return Guard(m_mutex); }
+
+  // Everything below requires the lock.
+  Window* Find(HWND hwnd);
+  std::shared_ptr<Window> FindShared(HWND hwnd);
+  ThreadQueue* QueueOf(DWORD threadId);
+  // The calling thread's queue, created on first use.
+  ThreadQueue& CurrentQueue();
+  HWND NewHandle();
+  void Insert(std::shared_ptr<Window> window);
+  // Unlinks a window from the tree and the table; its queued messages are appended to `discarded`.
+  void Remove(HWND hwnd, std::vector<MSG>& discarded);
+  void Wake(DWORD threadId);
+  void TreeChanged() { m_treeChanged.notify_all(); }
+  std::condition_variable& TreeChangedSignal() { return m_treeChanged; }
+  void Link(Window& window, HWND parent, HWND insertAfter);
+  void Unlink(Window& window);
+
+  std::shared_ptr<WindowClass> FindClass(LPCWSTR name, HINSTANCE instance);
+
+  HWND desktop = nullptr;
+  HWND messageRoot = nullptr;
+  std::unordered_map<HWND, std::shared_ptr<Window>> windows;
+  std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>> queues;
+  std::vector<std::shared_ptr<WindowClass>> classes;
+  ATOM nextAtom = 0xC000;
+  std::vector<Hook> hooks;  // newest first
+  ULONG_PTR nextHook = 0x100;
+  std::unordered_map<UINT, UndeliveredMessageHandler> undelivered;
+  DeviceContextProvider* dcProvider = nullptr;
+  std::array<bool, 256> asyncKeys{};
+  HWND foreground = nullptr;
+  HWND mouseWindow = nullptr;
+  POINT mouseScreen;
+  UINT_PTR nextThreadTimer = 1;
+
+  // Forgets the thread's queue, windows and hooks; answers the messages it still held.
+  std::vector<MSG> ThreadEnded(DWORD threadId);
+
+ private:
+  WindowManager();
+  std::mutex m_mutex;
+  std::condition_variable m_treeChanged;
+  ULONG_PTR m_nextHandle = 0x20000;
+};
+
+inline WindowManager& Manager() { return WindowManager::Get(); }
+
+// Calls the undelivered-message handlers; the lock must not be held.
+void NotifyUndelivered(const std::vector<MSG>& messages);
+
+// Window-procedure calls of the window manager: direct on the window's thread, across threads
+// through the target's queue. The lock must not be held.
+LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Calls the hooks of `type` for the current thread; 0 when there are none.
+LRESULT CallHooks(int type, int code, WPARAM wParam, LPARAM lParam);
+
+// Client rectangle origin of a window in screen coordinates (lock held).
+POINT ScreenOrigin(WindowManager& manager, const Window& window);
+bool IsVisibleLocked(WindowManager& manager, const Window& window);
+bool IsDescendant(WindowManager& manager, HWND ancestor, HWND hwnd);
+void InvalidateLocked(WindowManager& manager, Window& window, const RECT* rect, bool erase);
+
+}  // namespace ombrix::user::detail

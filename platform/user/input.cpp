@@ -1,0 +1,190 @@
+#include "platform/user/input.h"
+
+#include "platform/base/last_error.h"
+#include "platform/base/winerror.h"
+#include "platform/user/detail/window_manager.h"
+#include "platform/user/window.h"
+
+using namespace ombrix::user::detail;
+
+namespace {
+
+void Enqueue(ThreadQueue& queue, const MSG& message) {
+  queue.posted.push_back(message);
+  queue.wake.notify_all();
+}
+
+bool EnabledChain(WindowManager& manager, const Window& window) {
+  for (const Window* current = &window; current; current = manager.Find(current->parent))
+    if (current->style & WS_DISABLED) return false;
+  return true;
+}
+
+WPARAM MouseKeys(const WindowManager& manager) {
+  WPARAM keys = 0;
+  if (manager.asyncKeys[VK_LBUTTON]) keys |= MK_LBUTTON;
+  if (manager.asyncKeys[VK_RBUTTON]) keys |= MK_RBUTTON;
+  if (manager.asyncKeys[VK_MBUTTON]) keys |= MK_MBUTTON;
+  if (manager.asyncKeys[VK_SHIFT]) keys |= MK_SHIFT;
+  if (manager.asyncKeys[VK_CONTROL]) keys |= MK_CONTROL;
+  return keys;
+}
+
+void TrackButton(WindowManager& manager, UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: manager.asyncKeys[VK_LBUTTON] = true; break;
+    case WM_LBUTTONUP: manager.asyncKeys[VK_LBUTTON] = false; break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: manager.asyncKeys[VK_RBUTTON] = true; break;
+    case WM_RBUTTONUP: manager.asyncKeys[VK_RBUTTON] = false; break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: manager.asyncKeys[VK_MBUTTON] = true; break;
+    case WM_MBUTTONUP: manager.asyncKeys[VK_MBUTTON] = false; break;
+    default: break;
+  }
+}
+
+// Mouse input reaching another window ends a pending leave request of the tracked one; moving
+// over the tracked window restarts its hover time.
+void FollowMouse(WindowManager& manager, HWND target) {
+  for (auto& [threadId, queue] : manager.queues) {
+    MouseTracking& tracking = queue->tracking;
+    if (!tracking.hwnd) continue;
+    if (tracking.hwnd == target) {
+      if (tracking.hover) tracking.hoverDue = Clock::now() + std::chrono::milliseconds(tracking.hoverTime);
+      continue;
+    }
+    if (tracking.leave)
+      Enqueue(*queue, MSG{tracking.hwnd, WM_MOUSELEAVE, 0, 0, ombrix::user::MessageClock(), manager.mouseScreen});
+    tracking = MouseTracking{};
+  }
+  manager.mouseWindow = target;
+}
+
+struct KeyStroke {
+  WORD key;
+  bool shift;
+};
+
+KeyStroke StrokeFor(WCHAR unit) {
+  if (unit >= u'a' && unit <= u'z') return {static_cast<WORD>(unit - u'a' + 'A'), false};
+  if (unit >= u'A' && unit <= u'Z') return {static_cast<WORD>(unit), true};
+  if (unit >= u'0' && unit <= u'9') return {static_cast<WORD>(unit), false};
+  switch (unit) {
+    case u' ': return {VK_SPACE, false};
+    case u'\r':
+    case u'\n': return {VK_RETURN, false};
+    case u'\t': return {VK_TAB, false};
+    case u'\b': return {VK_BACK, false};
+    default: return {VK_PACKET, false};
+  }
+}
+
+}  // namespace
+
+SHORT GetKeyState(int nVirtKey) {
+  auto guard = Manager().Lock();
+  BYTE state = Manager().CurrentQueue().keyState[nVirtKey & 0xFF];
+  return static_cast<SHORT>(((state & 0x80) ? 0xFF80 : 0) | (state & 0x01));
+}
+
+SHORT GetAsyncKeyState(int vKey) {
+  auto guard = Manager().Lock();
+  return Manager().asyncKeys[vKey & 0xFF] ? static_cast<SHORT>(0x8000) : 0;
+}
+
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack) {
+  if (!lpEventTrack || lpEventTrack->cbSize != sizeof(TRACKMOUSEEVENT)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  auto& manager = Manager();
+  auto guard = manager.Lock();
+  Window* window = manager.Find(lpEventTrack->hwndTrack);
+  if (!window) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  ThreadQueue* queue = manager.QueueOf(window->threadId);
+  if (!queue) return FALSE;
+  MouseTracking& tracking = queue->tracking;
+  if (lpEventTrack->dwFlags & TME_CANCEL) {
+    if (tracking.hwnd == window->handle) tracking = MouseTracking{};
+    return TRUE;
+  }
+  if (manager.mouseWindow != window->handle) {
+    if (lpEventTrack->dwFlags & TME_LEAVE)
+      Enqueue(*queue, MSG{window->handle, WM_MOUSELEAVE, 0, 0, ombrix::user::MessageClock(), manager.mouseScreen});
+    return TRUE;
+  }
+  DWORD hoverTime = lpEventTrack->dwHoverTime == HOVER_DEFAULT ? 400 : lpEventTrack->dwHoverTime;
+  if (tracking.hwnd != window->handle) tracking = MouseTracking{};
+  tracking.hwnd = window->handle;
+  tracking.leave = tracking.leave || (lpEventTrack->dwFlags & TME_LEAVE);
+  if (lpEventTrack->dwFlags & TME_HOVER) {
+    tracking.hover = true;
+    tracking.hoverTime = hoverTime;
+    tracking.hoverDue = Clock::now() + std::chrono::milliseconds(hoverTime);
+  }
+  queue->wake.notify_all();
+  return TRUE;
+}
+
+namespace ombrix::user {
+
+BOOL InjectKey(HWND window, WORD virtualKey, bool down, WCHAR unit) {
+  auto& manager = Manager();
+  auto guard = manager.Lock();
+  Window* target = manager.Find(window);
+  ThreadQueue* queue = target ? manager.QueueOf(target->threadId) : nullptr;
+  if (!queue) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  HWND destination = queue->focus && manager.Find(queue->focus) ? queue->focus : window;
+  manager.asyncKeys[virtualKey & 0xFF] = down;
+  auto flags = static_cast<ULONG_PTR>(1);
+  if (!down) flags |= 0xC0000000u;
+  if (virtualKey == VK_PACKET) flags |= static_cast<ULONG_PTR>(unit) << 32;
+  Enqueue(*queue,
+          MSG{destination, down ? WM_KEYDOWN : WM_KEYUP, virtualKey, static_cast<LPARAM>(flags), MessageClock(),
+              manager.mouseScreen});
+  return TRUE;
+}
+
+BOOL InjectText(HWND window, std::u16string_view text) {
+  for (WCHAR unit : text) {
+    KeyStroke stroke = StrokeFor(unit);
+    bool injected = (!stroke.shift || InjectKey(window, VK_SHIFT, true)) && InjectKey(window, stroke.key, true, unit) &&
+                    InjectKey(window, stroke.key, false, unit) && (!stroke.shift || InjectKey(window, VK_SHIFT, false));
+    if (!injected) return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL InjectMouse(HWND window, UINT message, POINT clientPoint) {
+  auto& manager = Manager();
+  auto guard = manager.Lock();
+  Window* target = manager.Find(window);
+  ThreadQueue* queue = target ? manager.QueueOf(target->threadId) : nullptr;
+  if (!queue) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  POINT origin = ScreenOrigin(manager, *target);
+  POINT screen{origin.x + clientPoint.x, origin.y + clientPoint.y};
+  if (Window* capture = manager.Find(queue->capture)) target = capture;
+  if (!EnabledChain(manager, *target)) return FALSE;
+  origin = ScreenOrigin(manager, *target);
+  POINT local{screen.x - origin.x, screen.y - origin.y};
+  manager.mouseScreen = screen;
+  TrackButton(manager, message);
+  FollowMouse(manager, target->handle);
+  Enqueue(*queue,
+          MSG{target->handle, message, MouseKeys(manager),
+              MAKELPARAM(static_cast<WORD>(local.x), static_cast<WORD>(local.y)), MessageClock(), screen});
+  return TRUE;
+}
+
+}  // namespace ombrix::user
