@@ -1,10 +1,9 @@
 // Window data: the GWL*_ values, extra bytes, text and the enabled state.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "platform/base/last_error.h"
+#include "platform/base/thread.h"
 #include "platform/base/winerror.h"
 #include "platform/user/detail/window_manager.h"
 #include "platform/user/focus.h"
@@ -47,7 +46,7 @@ DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
   auto guard = manager.Lock();
   Window* window = FindOrFail(manager, hWnd);
   if (!window) return 0;
-  if (lpdwProcessId) *lpdwProcessId = static_cast<DWORD>(getpid());
+  if (lpdwProcessId) *lpdwProcessId = GetCurrentProcessId();
   return window->threadId;
 }
 

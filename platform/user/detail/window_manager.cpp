@@ -1,9 +1,8 @@
 #include "platform/user/detail/window_manager.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
+#include "platform/base/thread.h"
 #include "platform/user/window.h"
 #include "platform/user/window_class.h"
 
@@ -38,7 +37,7 @@ std::shared_ptr<WindowClass> MakeRootClass(const char16_t* name) {
 
 }  // namespace
 
-DWORD CurrentThreadId() { return static_cast<DWORD>(gettid()); }
+DWORD CurrentThreadId() { return GetCurrentThreadId(); }
 
 std::u16string ToLower(std::u16string_view text) {
   std::u16string lower(text);
