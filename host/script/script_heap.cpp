@@ -1,0 +1,133 @@
+#include "host/script/script_heap.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/script/engine_state.h"
+#include "host/script/engine_text.h"
+#include "host/script/script_debug_hooks.h"
+#include "host/script/script_window.h"
+
+extern "C" int ombrix_duk_exec_timeout_check(void* heap_udata) {
+  auto* state = static_cast<ombrix::host::script::ScriptHeap::State*>(heap_udata);
+  return state != nullptr && state->interruptRequested.load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+extern "C" int ombrix_duk_debugger_eval_abort_check(void* heap_udata) {
+  auto* state = static_cast<ombrix::host::script::ScriptHeap::State*>(heap_udata);
+  return state != nullptr && state->evaluationAbort.load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+namespace ombrix::host::script {
+namespace {
+
+void fatalError(void*, const char* message) {
+  std::fprintf(stderr, "ombrix: script engine failure: %s\n", message ? message : "");
+  std::abort();
+}
+
+ScriptHeap::State& stateOf(void* udata) { return *static_cast<ScriptHeap::State*>(udata); }
+
+duk_size_t transportRead(void* udata, char* buffer, duk_size_t length) {
+  return stateOf(udata).transport->engineRead(buffer, length);
+}
+duk_size_t transportWrite(void* udata, const char* buffer, duk_size_t length) {
+  return stateOf(udata).transport->engineWrite(buffer, length);
+}
+duk_size_t transportPeek(void* udata) { return stateOf(udata).transport->enginePeek(); }
+
+void defaultReporter(const ScriptErrorReport& report) {
+  const std::string url = toEngineText(report.url);
+  std::fprintf(stderr, "ombrix: script error: %s (%s:%d)\n", toEngineText(report.message).c_str(), url.c_str(),
+               report.line);
+}
+
+}  // namespace
+
+std::shared_ptr<const ScriptDocument> ScriptHeap::State::addDocument(const DocumentNames& names,
+                                                                     std::u16string_view text,
+                                                                     std::uint64_t windowId) {
+  const std::string base = toEngineText(names.url.empty() ? names.title : names.url);
+  std::string name = base;
+  for (int n = 2; findDocument(name); ++n) name = base + " #" + std::to_string(n);
+  auto document = std::make_shared<const ScriptDocument>(names, std::u16string(text), name, windowId);
+  documents[name] = document;
+  scriptDebugHooks().documentAdded(*owner, document);
+  return document;
+}
+
+std::shared_ptr<const ScriptDocument> ScriptHeap::State::findDocument(const std::string& engineName) const {
+  const auto it = documents.find(engineName);
+  return it == documents.end() ? nullptr : it->second.lock();
+}
+
+EngineEntry::EngineEntry(ScriptHeap::State& state) : m_state(state) {
+  if (m_state.entryDepth++ == 0) {
+    m_state.interruptRequested = false;
+    duk_debugger_cooperate(m_state.context);
+  }
+}
+
+EngineEntry::~EngineEntry() { --m_state.entryDepth; }
+
+void reportError(ScriptHeap::State& state, duk_context* context, bool syntaxError) {
+  ScriptErrorReport report;
+  report.syntaxError = syntaxError;
+  duk_dup_top(context);
+  report.message = fromEngineText(duk_safe_to_string(context, -1));
+  duk_pop(context);
+  if (duk_is_error(context, -1)) {
+    duk_get_prop_string(context, -1, "fileName");
+    const std::string file = duk_is_string(context, -1) ? duk_get_string(context, -1) : "";
+    duk_pop(context);
+    duk_get_prop_string(context, -1, "lineNumber");
+    report.line = duk_is_number(context, -1) ? static_cast<std::int32_t>(duk_get_int(context, -1)) : 0;
+    duk_pop(context);
+    const auto document = state.findDocument(file);
+    report.url = document ? document->names().url : fromEngineText(file);
+  }
+  report.givenToDebugger = scriptDebugHooks().takeErrorGivenToDebugger(*state.owner);
+  if (state.reporter) state.reporter(report);
+}
+
+ScriptHeap::ScriptHeap() : m_state(std::make_unique<State>()) {
+  m_state->owner = this;
+  m_state->threadId = static_cast<DWORD>(::gettid());
+  m_state->reporter = defaultReporter;
+  m_state->context = duk_create_heap(nullptr, nullptr, nullptr, m_state.get(), fatalError);
+  if (m_state->context == nullptr) fatalError(nullptr, "cannot create a heap");
+  m_state->transport = std::make_shared<debug::DebugTransport>();
+  duk_debugger_attach(m_state->context, transportRead, transportWrite, transportPeek, nullptr, nullptr, nullptr,
+                      nullptr, m_state.get());
+  scriptDebugHooks().heapCreated(*this, m_state->transport);
+}
+
+ScriptHeap::~ScriptHeap() {
+  scriptDebugHooks().heapDestroying(*this);
+  m_state->transport->close();
+  duk_debugger_detach(m_state->context);
+  duk_destroy_heap(m_state->context);
+}
+
+DWORD ScriptHeap::threadId() const { return m_state->threadId; }
+
+std::unique_ptr<ScriptWindow> ScriptHeap::createWindow() {
+  duk_context* context = m_state->context;
+  const std::uint64_t id = m_state->nextWindowId++;
+  duk_push_global_stash(context);
+  duk_push_thread_new_globalenv(context);
+  duk_context* windowContext = duk_get_context(context, -1);
+  duk_put_prop_string(context, -2, windowKey(id).c_str());
+  duk_pop(context);
+  return std::make_unique<ScriptWindow>(*this, id, windowContext);
+}
+
+void ScriptHeap::setErrorReporter(ErrorReporter reporter) { m_state->reporter = std::move(reporter); }
+
+void ScriptHeap::interrupt() { m_state->interruptRequested = true; }
+
+void ScriptHeap::setDebuggerEvaluationAbort(bool abort) { m_state->evaluationAbort = abort; }
+
+}  // namespace ombrix::host::script

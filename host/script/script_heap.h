@@ -1,0 +1,54 @@
+// One script engine heap, owned by one user-interface thread. Create it, use it and destroy
+// it on that thread; only interrupt() and the evaluation abort may be called from others.
+// Every heap is known to the process's debugging service from its creation on.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/base/types.h"
+
+namespace ombrix::host::script {
+
+class ScriptWindow;
+
+// An error that no script caught, as the browser reports it.
+struct ScriptErrorReport {
+  std::u16string message;  // the thrown value's text, e.g. "TypeError: ..."
+  std::u16string url;      // address of the document the error points into, when known
+  std::int32_t line = 0;   // one-based line in that document, 0 when unknown
+  bool syntaxError = false;
+  bool givenToDebugger = false;  // an attached debugger has already received it
+};
+
+class ScriptHeap {
+ public:
+  using ErrorReporter = std::function<void(const ScriptErrorReport&)>;
+
+  ScriptHeap();
+  ~ScriptHeap();
+  ScriptHeap(const ScriptHeap&) = delete;
+  ScriptHeap& operator=(const ScriptHeap&) = delete;
+
+  // System id of the owning thread.
+  DWORD threadId() const;
+  // A new global environment (page or frame window) on this heap.
+  std::unique_ptr<ScriptWindow> createWindow();
+  // Replaces the default reporter (one line on standard error).
+  void setErrorReporter(ErrorReporter reporter);
+
+  // From any thread: the running script stops with an "execution timeout" error.
+  void interrupt();
+  // From any thread: while set, code that the debugger evaluates in the paused heap stops.
+  void setDebuggerEvaluationAbort(bool abort);
+
+  struct State;
+  State& state() { return *m_state; }
+
+ private:
+  std::unique_ptr<State> m_state;
+};
+
+}  // namespace ombrix::host::script
