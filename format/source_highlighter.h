@@ -9,7 +9,7 @@
 
 enum class SourceFormat : int {
   Plain = 0,
-  Html = 1,        // a page: its SCRIPT blocks as JavaScript or VBScript, its STYLE blocks as CSS
+  Html = 1,  // a page: its SCRIPT blocks as JavaScript or VBScript, its STYLE blocks as CSS
   JavaScript = 2,
 };
 

@@ -25,12 +25,12 @@ class KeywordTable {
     }
   }
 
-  std::span<const std::u16string_view> Entries() const { return m_entries; }
-  bool IgnoresCase() const { return m_ignoreCase; }
+  constexpr std::span<const std::u16string_view> Entries() const { return m_entries; }
+  constexpr bool IgnoresCase() const { return m_ignoreCase; }
   constexpr WCHAR Fold(WCHAR c) const { return m_ignoreCase ? FoldCase(c) : c; }
 
   // The entries that begin with c (already folded); empty for a character no entry begins with.
-  std::span<const std::u16string_view> Group(WCHAR folded) const {
+  constexpr std::span<const std::u16string_view> Group(WCHAR folded) const {
     if (folded >= m_groupBegin.size()) return {};
     return m_entries.subspan(m_groupBegin[folded], std::size_t(m_groupEnd[folded] - m_groupBegin[folded]));
   }
@@ -42,26 +42,174 @@ class KeywordTable {
   std::array<std::uint8_t, 128> m_groupEnd{};
 };
 
-extern const KeywordTable JsKeywords;
-extern const KeywordTable JsFunctions;
-extern const KeywordTable JsObjects;
-extern const KeywordTable VbsKeywords;
-extern const KeywordTable VbsFunctions;
+namespace keyword_lists {
+
+inline constexpr std::u16string_view kJsKeywords[] = {
+    u"break",    u"case",   u"catch",     u"continue", u"delete", u"do",     u"else",   u"false", u"finally", u"for",
+    u"function", u"if",     u"in",        u"new",      u"null",   u"return", u"switch", u"this",  u"throw",   u"true",
+    u"try",      u"typeof", u"undefined", u"valueof",  u"var",    u"void",   u"while",  u"with"};
+
+inline constexpr std::u16string_view kJsFunctions[] = {u"alert", u"escape",     u"eval",     u"isNaN",
+                                                       u"parse", u"parseFloat", u"parseInt", u"unescape"};
+
+inline constexpr std::u16string_view kJsObjects[] = {u"Array",     u"Math",   u"Number",  u"Object",
+                                                     u"document",  u"event",  u"history", u"location",
+                                                     u"navigator", u"screen", u"window"};
+
+inline constexpr std::u16string_view kVbsKeywords[] = {
+    u"And",      u"Call",   u"Case",      u"Class", u"Const",   u"Dim",           u"Do",     u"Each",
+    u"Else",     u"Empty",  u"Erase",     u"Error", u"Execute", u"ExecuteGlobal", u"Exit",   u"Explicit",
+    u"False",    u"For",    u"Function",  u"Get",   u"If",      u"Let",           u"Loop",   u"Mod",
+    u"Next",     u"Not",    u"Nothing",   u"Null",  u"On",      u"Option",        u"Or",     u"Private",
+    u"Property", u"Public", u"Randomize", u"ReDim", u"Rem",     u"Resume",        u"Select", u"Set",
+    u"Stop",     u"Sub",    u"Then",      u"True",  u"Wend",    u"While",         u"With",   u"Xor"};
+
+inline constexpr std::u16string_view kVbsFunctions[] = {u"Abs",
+                                                        u"Array",
+                                                        u"Asc",
+                                                        u"Atn",
+                                                        u"CBool",
+                                                        u"CByte",
+                                                        u"CCur",
+                                                        u"CDate",
+                                                        u"CDbl",
+                                                        u"Chr",
+                                                        u"CInt",
+                                                        u"CLng",
+                                                        u"Conversions",
+                                                        u"Cos",
+                                                        u"CreateObject",
+                                                        u"CSng",
+                                                        u"CStr",
+                                                        u"Date",
+                                                        u"DateAdd",
+                                                        u"DateDiff",
+                                                        u"DatePart",
+                                                        u"DateSerial",
+                                                        u"DateValue",
+                                                        u"Day",
+                                                        u"Derived",
+                                                        u"Escape",
+                                                        u"Eval",
+                                                        u"Exp",
+                                                        u"Filter",
+                                                        u"Fix",
+                                                        u"FormatCurrency",
+                                                        u"FormatDateTime",
+                                                        u"FormatNumber",
+                                                        u"FormatPercent",
+                                                        u"GetLocale",
+                                                        u"GetObject",
+                                                        u"GetRef",
+                                                        u"Hex",
+                                                        u"Hour",
+                                                        u"InputBox",
+                                                        u"InStr",
+                                                        u"InStrRev",
+                                                        u"Int",
+                                                        u"IsArray",
+                                                        u"IsDate",
+                                                        u"IsEmpty",
+                                                        u"IsNull",
+                                                        u"IsNumeric",
+                                                        u"IsObject",
+                                                        u"Join",
+                                                        u"LBound",
+                                                        u"LCase",
+                                                        u"Left",
+                                                        u"Len",
+                                                        u"LoadPicture",
+                                                        u"Log",
+                                                        u"LTrim",
+                                                        u"Math",
+                                                        u"Maths",
+                                                        u"Mid",
+                                                        u"Minute",
+                                                        u"Month",
+                                                        u"MonthName",
+                                                        u"MsgBox",
+                                                        u"Now",
+                                                        u"Oct",
+                                                        u"Replace",
+                                                        u"RGB",
+                                                        u"Right",
+                                                        u"Rnd",
+                                                        u"Round",
+                                                        u"RTrim",
+                                                        u"ScriptEngine",
+                                                        u"ScriptEngineBuildVersion",
+                                                        u"ScriptEngineMajorVersion",
+                                                        u"ScriptEngineMinorVersion",
+                                                        u"Second",
+                                                        u"SetLocale",
+                                                        u"Sgn",
+                                                        u"Sin",
+                                                        u"Space",
+                                                        u"Split",
+                                                        u"Sqr",
+                                                        u"StrComp",
+                                                        u"String",
+                                                        u"StrReverse",
+                                                        u"Tan",
+                                                        u"Time",
+                                                        u"Timer",
+                                                        u"TimeSerial",
+                                                        u"TimeValue",
+                                                        u"Trim",
+                                                        u"TypeName",
+                                                        u"UBound",
+                                                        u"UCase",
+                                                        u"Unescape",
+                                                        u"VarType",
+                                                        u"Weekday",
+                                                        u"WeekdayName",
+                                                        u"Year"};
+
+}  // namespace keyword_lists
+
+// Visible here, so that each lookup compiles to a few loads from constant data.
+inline constexpr KeywordTable JsKeywords(keyword_lists::kJsKeywords, false);
+inline constexpr KeywordTable JsFunctions(keyword_lists::kJsFunctions, false);
+inline constexpr KeywordTable JsObjects(keyword_lists::kJsObjects, false);
+inline constexpr KeywordTable VbsKeywords(keyword_lists::kVbsKeywords, true);
+inline constexpr KeywordTable VbsFunctions(keyword_lists::kVbsFunctions, true);
+
+// The walk through the entries of one group (those that begin as text does).
+bool MatchKeywordGroup(const WCHAR* text, std::span<const std::u16string_view> group, bool ignoreCase);
 
 // Whether an entry of table stands at text and is followed by a delimiter. The walk stops at
 // the first entry that sorts above the text; a shorter entry that only begins the word does
-// not stop it ("parse" fails, "parseInt" matches).
+// not stop it ("parse" fails, "parseInt" matches). Most characters begin no entry at all,
+// which this answers without a call.
 inline bool MatchKeyword(const WCHAR* text, const KeywordTable& table) {
-  for (std::u16string_view entry : table.Group(table.Fold(*text))) {
-    std::size_t i = 1;
-    while (i < entry.size() && table.Fold(text[i]) == table.Fold(entry[i])) ++i;
-    if (i == entry.size()) {
-      if (IsRtfDelimiter(text[i])) return true;
-    } else if (table.Fold(text[i]) < table.Fold(entry[i])) {
-      return false;
+  const std::span<const std::u16string_view> group = table.Group(table.Fold(*text));
+  return !group.empty() && MatchKeywordGroup(text, group, table.IgnoresCase());
+}
+
+// A quick test before the lookups of one language: whether the word at a text could be an
+// entry of any of its tables at all, by its first character (A-Z folded) and its length.
+// A "no" is final; a "yes" leaves the answer to MatchKeyword.
+class NameFilter {
+ public:
+  template <typename... Tables>
+  constexpr explicit NameFilter(const Tables&... tables) {
+    for (const KeywordTable* table : {&tables...}) {
+      for (std::u16string_view entry : table->Entries()) m_lengths[FoldCase(entry[0])] |= 1u << entry.size();
     }
   }
-  return false;
-}
+
+  bool MayMatch(const WCHAR* text) const {
+    const WCHAR first = FoldCase(*text);
+    if (first >= m_lengths.size() || m_lengths[first] == 0) return false;
+    // A longer word cannot be an entry; the scan stops there.
+    std::size_t length = 1;
+    while (length < kLongest && !IsRtfDelimiter(text[length])) ++length;
+    return (m_lengths[first] >> length) & 1u;
+  }
+
+ private:
+  static constexpr std::size_t kLongest = 31;
+  std::array<std::uint32_t, 128> m_lengths{};
+};
 
 }  // namespace source_highlighter

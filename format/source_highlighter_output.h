@@ -49,6 +49,23 @@ class RtfOutput {
   void Put(WCHAR c) { *m_pos++ = c; }
   void Put(std::u16string_view text) { m_pos = std::copy(text.begin(), text.end(), m_pos); }
 
+  // Copies the characters from in that plain accepts as they are, up to the first other one,
+  // to end, or to where the body must next be checked: each of them a step of its own.
+  template <typename Plain>
+  void CopyPlain(const WCHAR*& in, const WCHAR* end, const Plain& plain) {
+    const WCHAR* const stop = in + std::min(end - in, m_mark - m_pos);
+    const WCHAR* from = in;
+    WCHAR* to = m_pos;
+    // Four at a time while all four are plain, which is most of the time.
+    while (stop - from >= 4 && plain(from[0]) && plain(from[1]) && plain(from[2]) && plain(from[3])) {
+      to = std::copy_n(from, 4, to);
+      from += 4;
+    }
+    while (from < stop && plain(*from)) *to++ = *from++;
+    in = from;
+    m_pos = to;
+  }
+
   // Ends the step that began at stepStart; false once the limit is reached, and from then on.
   bool Commit(WCHAR* stepStart) { return m_pos < m_mark || Settle(stepStart); }
 
@@ -59,7 +76,7 @@ class RtfOutput {
   std::u16string& m_document;
   WCHAR* m_base;
   WCHAR* m_pos;
-  WCHAR* m_mark;   // below it a step needs no look at the limit or the string's length
+  WCHAR* m_mark;  // below it a step needs no look at the limit or the string's length
   WCHAR* m_limit;
 };
 

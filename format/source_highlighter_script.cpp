@@ -1,5 +1,7 @@
 // JavaScript and VBScript share one state machine; they differ in their comments, their
 // strings and their name tables.
+#include <array>
+
 #include "format/source_highlighter_formatters.h"
 #include "format/source_highlighter_keywords.h"
 
@@ -7,19 +9,46 @@ namespace source_highlighter {
 namespace {
 
 enum class State { Code, Word, Keyword, LineComment, BlockComment, SingleQuoted, DoubleQuoted };
+constexpr std::size_t kStateCount = 7;
+
+// What every line and every state has to watch for: line ends, escapes and the closing tag.
+constexpr std::u16string_view kAlwaysSpecial = u"\r\n\\{}<";
 
 struct JavaScriptRules {
-  static constexpr bool kSlashComments = true;       // "//" and "/* */"
+  static constexpr bool kSlashComments = true;        // "//" and "/* */"
   static constexpr bool kApostropheComments = false;  // "'" opens a string instead
   static bool IsName(const WCHAR* text) {
-    return MatchKeyword(text, JsKeywords) || MatchKeyword(text, JsFunctions) || MatchKeyword(text, JsObjects);
+    static constexpr NameFilter kFilter(JsKeywords, JsFunctions, JsObjects);
+    return kFilter.MayMatch(text) &&
+           (MatchKeyword(text, JsKeywords) || MatchKeyword(text, JsFunctions) || MatchKeyword(text, JsObjects));
   }
+  static constexpr std::array<PlainSet, kStateCount> kPlain = {
+      PlainSet::DelimitersBut(u"\r\n\\{}</'\""),  // Code
+      PlainSet::WordCharacters(),                 // Word
+      PlainSet::WordCharacters(),                 // Keyword
+      PlainSet::AllBut(kAlwaysSpecial),           // LineComment
+      PlainSet::AllBut(u"\r\n\\{}<*"),            // BlockComment
+      PlainSet::AllBut(u"\r\n\\{}<'"),            // SingleQuoted
+      PlainSet::AllBut(u"\r\n\\{}<\""),           // DoubleQuoted
+  };
 };
 
 struct VbScriptRules {
   static constexpr bool kSlashComments = false;
   static constexpr bool kApostropheComments = true;  // to the end of the line
-  static bool IsName(const WCHAR* text) { return MatchKeyword(text, VbsKeywords) || MatchKeyword(text, VbsFunctions); }
+  static bool IsName(const WCHAR* text) {
+    static constexpr NameFilter kFilter(VbsKeywords, VbsFunctions);
+    return kFilter.MayMatch(text) && (MatchKeyword(text, VbsKeywords) || MatchKeyword(text, VbsFunctions));
+  }
+  static constexpr std::array<PlainSet, kStateCount> kPlain = {
+      PlainSet::DelimitersBut(u"\r\n\\{}<'\""),  // Code
+      PlainSet::WordCharacters(),                // Word
+      PlainSet::WordCharacters(),                // Keyword
+      PlainSet::AllBut(kAlwaysSpecial),          // LineComment
+      PlainSet::None(),                          // BlockComment
+      PlainSet::None(),                          // SingleQuoted
+      PlainSet::AllBut(u"\r\n\\{}<\""),          // DoubleQuoted
+  };
 };
 
 bool IsQuoted(State state) { return state == State::SingleQuoted || state == State::DoubleQuoted; }
@@ -28,7 +57,8 @@ bool IsCommentOrQuoted(State state) {
 }
 
 template <typename Rules>
-void FormatScript(const WCHAR*& in, const WCHAR* end, RtfOutput& out, bool nested) {
+void FormatScript(const WCHAR*& input, const WCHAR* end, RtfOutput& out, bool nested) {
+  const WCHAR* in = input;  // a local cursor the compiler can keep in a register
   State state = State::Code;
   // A character with no rule of its own; names are looked up only where a word starts.
   const auto emitOther = [&](WCHAR c) {
@@ -55,7 +85,9 @@ void FormatScript(const WCHAR*& in, const WCHAR* end, RtfOutput& out, bool neste
     }
   };
 
-  while (in < end) {
+  while (true) {
+    out.CopyPlain(in, end, Rules::kPlain[std::size_t(state)]);
+    if (in == end) break;
     WCHAR* const step = out.Position();
     const WCHAR c = *in;
     if ((state == State::Word || state == State::Keyword) && IsRtfDelimiter(c)) {
@@ -129,6 +161,7 @@ void FormatScript(const WCHAR*& in, const WCHAR* end, RtfOutput& out, bool neste
         if (nested && AtClosingTag(in, out, u"</SCRIPT>")) {
           out.Put(color::Code);
           EndStep(in, end, out, step);
+          input = in;
           return;
         }
         out.Put(c);
@@ -139,6 +172,7 @@ void FormatScript(const WCHAR*& in, const WCHAR* end, RtfOutput& out, bool neste
     ++in;
     EndStep(in, end, out, step);
   }
+  input = in;
 }
 
 }  // namespace

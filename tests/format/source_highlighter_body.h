@@ -17,8 +17,7 @@ inline std::u16string HighlightedBody(SourceFormat format, std::u16string_view t
     ADD_FAILURE() << "not a whole document";
     return document;
   }
-  return document.substr(kSourceRtfHeader.size(),
-                         document.size() - kSourceRtfHeader.size() - kSourceRtfTrailer.size());
+  return document.substr(kSourceRtfHeader.size(), document.size() - kSourceRtfHeader.size() - kSourceRtfTrailer.size());
 }
 
 // UTF-16 text shown readably in failure messages (non-ASCII as \x{...}).

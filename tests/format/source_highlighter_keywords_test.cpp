@@ -27,8 +27,7 @@ TEST_P(Table, IsSortedUnderItsComparison) {
   };
   ASSERT_EQ(table.Entries().size(), GetParam().size);
   for (std::size_t i = 1; i < table.Entries().size(); ++i) {
-    EXPECT_LT(folded(table.Entries()[i - 1]), folded(table.Entries()[i]))
-        << ombrix::test::Readable(table.Entries()[i]);
+    EXPECT_LT(folded(table.Entries()[i - 1]), folded(table.Entries()[i])) << ombrix::test::Readable(table.Entries()[i]);
   }
 }
 
@@ -50,8 +49,7 @@ class Match : public testing::TestWithParam<MatchCase> {};
 
 TEST_P(Match, FindsWholeNamesOnly) {
   const MatchCase& c = GetParam();
-  EXPECT_EQ(MatchKeyword(std::u16string(c.text).c_str(), *c.table), c.matches)
-      << ombrix::test::Readable(c.text);
+  EXPECT_EQ(MatchKeyword(std::u16string(c.text).c_str(), *c.table), c.matches) << ombrix::test::Readable(c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(

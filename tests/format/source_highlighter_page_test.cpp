@@ -18,37 +18,52 @@ TEST_P(Page, GivesBody) {
 
 INSTANTIATE_TEST_SUITE_P(
     Markup, Page,
-    testing::Values(
-        HighlightCase{"QuotedAttribute", {}, u"<p class='x'>Hi</p>",
-                      uR"(\cf6 <p class=\cf4 'x'\cf6 \cf6 >\cf1 Hi\cf6 </p\cf6 >\cf1 )"},
-        HighlightCase{"DoubleQuotedAndUnquotedAttributes", {}, u"<a href=\"u\" id=v x>",
-                      uR"(\cf6 <a href=\cf4 "u"\cf6  id=\cf4 v \cf6 x\cf6 >\cf1 )"},
-        HighlightCase{"TextBeforeFirstTagInDefaultColour", {}, u"Hi <b>", uR"(Hi \cf6 <b\cf6 >\cf1 )"},
-        HighlightCase{"LineBreakEndsTagName", {}, u"<a\r\nb=c>", uR"(\cf6 <a\par b=\cf4 c\cf6 >\cf1 )"},
-        HighlightCase{"Comment", {}, u"<!-- a <b> -->x", uR"(\cf7 <!-- a <b> -->\cf1 x)"},
-        HighlightCase{"EscapesAndPlainAngle", {}, uR"(a{b}\c>d)", uR"(a\{b\}\\c>d)"}),
+    testing::Values(HighlightCase{"QuotedAttribute",
+                                  {},
+                                  u"<p class='x'>Hi</p>",
+                                  uR"(\cf6 <p class=\cf4 'x'\cf6 \cf6 >\cf1 Hi\cf6 </p\cf6 >\cf1 )"},
+                    HighlightCase{"DoubleQuotedAndUnquotedAttributes",
+                                  {},
+                                  u"<a href=\"u\" id=v x>",
+                                  uR"(\cf6 <a href=\cf4 "u"\cf6  id=\cf4 v \cf6 x\cf6 >\cf1 )"},
+                    HighlightCase{"TextBeforeFirstTagInDefaultColour", {}, u"Hi <b>", uR"(Hi \cf6 <b\cf6 >\cf1 )"},
+                    HighlightCase{"LineBreakEndsTagName", {}, u"<a\r\nb=c>", uR"(\cf6 <a\par b=\cf4 c\cf6 >\cf1 )"},
+                    HighlightCase{"Comment", {}, u"<!-- a <b> -->x", uR"(\cf7 <!-- a <b> -->\cf1 x)"},
+                    HighlightCase{"EscapesAndPlainAngle", {}, uR"(a{b}\c>d)", uR"(a\{b\}\\c>d)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, Page,
     testing::Values(
-        HighlightCase{"ClosingTagInString", {}, u"<script>var s = '</script>';</script>x",
+        HighlightCase{"ClosingTagInString",
+                      {},
+                      u"<script>var s = '</script>';</script>x",
                       uR"(\cf6 <script\cf6 >\cf1 \cf4 var\cf1  s\cf1  = \cf8 '\cf1 \cf6 </script\cf6 >\cf1 ';)"
                       uR"(\cf6 </script\cf6 >\cf1 x)"},
-        HighlightCase{"ClosingTagInComment", {}, u"<script>// </SCRIPT>\nx</script>",
+        HighlightCase{"ClosingTagInComment",
+                      {},
+                      u"<script>// </SCRIPT>\nx</script>",
                       uR"(\cf6 <script\cf6 >\cf1 \cf7 // \cf1 \cf6 </SCRIPT\cf6 >\cf1 \par x\cf6 </script\cf6 >\cf1 )"},
-        HighlightCase{"ScriptAtEndWithoutClosingTag", {}, u"<script>if(a){",
-                      uR"(\cf6 <script\cf6 >\cf1 \cf4 if\cf1 (a\cf1 )\{)"},
+        HighlightCase{
+            "ScriptAtEndWithoutClosingTag", {}, u"<script>if(a){", uR"(\cf6 <script\cf6 >\cf1 \cf4 if\cf1 (a\cf1 )\{)"},
         HighlightCase{"OpeningTagAtEnd", {}, u"<script>", uR"(\cf6 <script\cf6 >\cf1 )"},
-        HighlightCase{"VbScriptByLanguage", {}, u"<script language=\"VBScript\">Dim x</script>",
+        HighlightCase{"VbScriptByLanguage",
+                      {},
+                      u"<script language=\"VBScript\">Dim x</script>",
                       uR"(\cf6 <script language=\cf4 "VBScript"\cf6 \cf6 >\cf1 \cf4 Dim\cf1  x\cf1 \cf1 )"
                       uR"(\cf6 </script\cf6 >\cf1 )"},
-        HighlightCase{"VbScriptUnquoted", {}, u"<SCRIPT LANGUAGE=vbs>' c\n</SCRIPT>",
+        HighlightCase{"VbScriptUnquoted",
+                      {},
+                      u"<SCRIPT LANGUAGE=vbs>' c\n</SCRIPT>",
                       uR"(\cf6 <SCRIPT LANGUAGE=\cf4 vbs\cf6 >\cf1 \cf7 ' c\cf1 \par \cf1 \cf6 </SCRIPT\cf6 >\cf1 )"},
-        HighlightCase{"OtherLanguageIsJavaScript", {}, u"<script language='javascript'>Dim x</script>",
+        HighlightCase{"OtherLanguageIsJavaScript",
+                      {},
+                      u"<script language='javascript'>Dim x</script>",
                       uR"(\cf6 <script language=\cf4 'javascript'\cf6 \cf6 >\cf1 Dim\cf1  x\cf1 \cf1 )"
                       uR"(\cf6 </script\cf6 >\cf1 )"},
-        HighlightCase{"LanguageFlagEndsWithBlock", {}, u"<script language=vbs>dim</script><script>dim",
+        HighlightCase{"LanguageFlagEndsWithBlock",
+                      {},
+                      u"<script language=vbs>dim</script><script>dim",
                       uR"(\cf6 <script language=\cf4 vbs\cf6 >\cf1 \cf4 dim\cf1 \cf1 \cf6 </script\cf6 >\cf1 )"
                       uR"(\cf6 <script\cf6 >\cf1 dim)"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -56,19 +71,28 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Styles, Page,
     testing::Values(
-        HighlightCase{"OneDeclarationPerLine", {}, u"<style>a{b:c;d:e}</style>",
+        HighlightCase{"OneDeclarationPerLine",
+                      {},
+                      u"<style>a{b:c;d:e}</style>",
                       uR"(\cf6 <style\cf6 >\cf1 \cf9 a\{\cf4 b:\cf5 c;\cf4 \par )"
                       u"\t"
                       uR"(d:\cf5 e\cf9 \}\cf1 \cf6 </style\cf6 >\cf1 )"},
-        HighlightCase{"CommentRestoresColour", {}, u"<style>a{/*c*/b:c}</style>",
-                      uR"(\cf6 <style\cf6 >\cf1 \cf9 a\{\cf4 \cf7 /*c*/\cf4 b:\cf5 c\cf9 \}\cf1 \cf6 </style\cf6 >\cf1 )"},
-        HighlightCase{"StringsPseudoClassAndBlanks", {}, u"<style>a:hover{font:\"x;y\" 1px;\r\n  color:red;}</style>",
+        HighlightCase{
+            "CommentRestoresColour",
+            {},
+            u"<style>a{/*c*/b:c}</style>",
+            uR"(\cf6 <style\cf6 >\cf1 \cf9 a\{\cf4 \cf7 /*c*/\cf4 b:\cf5 c\cf9 \}\cf1 \cf6 </style\cf6 >\cf1 )"},
+        HighlightCase{"StringsPseudoClassAndBlanks",
+                      {},
+                      u"<style>a:hover{font:\"x;y\" 1px;\r\n  color:red;}</style>",
                       uR"(\cf6 <style\cf6 >\cf1 \cf9 a:hover\{\cf4 font:\cf5 \cf8 "x;y"\cf5  1px;\cf4 \par )"
                       u"\t"
                       uR"(color:\cf5 red;\cf4 \par )"
                       u"\t"
                       uR"(\cf9 \}\cf1 \cf6 </style\cf6 >\cf1 )"},
-        HighlightCase{"EscapedQuoteInString", {}, uR"(<style>a{b:'\'{'</STYLE>)",
+        HighlightCase{"EscapedQuoteInString",
+                      {},
+                      uR"(<style>a{b:'\'{'</STYLE>)",
                       uR"(\cf6 <style\cf6 >\cf1 \cf9 a\{\cf4 b:\cf5 \cf8 '\\'\{'\cf5 \cf1 \cf6 </STYLE\cf6 >\cf1 )"},
         HighlightCase{"StyleAtEnd", {}, u"<style>", uR"(\cf6 <style\cf6 >\cf1 \cf9 )"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -96,8 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ZoomCase{"Removed", u"<html><div id=\"__brastel__pellix__zoom__\" style=\"zoom:2\"><p>x</p></div></html>",
                  u"<html><p>x</p></html>"},
-        ZoomCase{"LastClosingDivRemoved", u"<div id=__brastel__pellix__zoom__><div>a</div>b</DIV>c",
-                 u"<div>a</div>bc"},
+        ZoomCase{"LastClosingDivRemoved", u"<div id=__brastel__pellix__zoom__><div>a</div>b</DIV>c", u"<div>a</div>bc"},
         ZoomCase{"ClosingDivWithoutEndRemovedToEnd", u"<div __brastel__pellix__zoom__>x</DIV", u"x"},
         ZoomCase{"ClosingDivAtStartKept", u"</div><b __brastel__pellix__zoom__>", u"</div>"},
         ZoomCase{"OtherCaseFormsKept", u"<div __brastel__pellix__zoom__>x</Div>", u"x</Div>"},

@@ -43,13 +43,15 @@ INSTANTIATE_TEST_SUITE_P(
         HighlightCase{"PlainAbove255", SourceFormat::Plain, u"\u0100\u4E2D", uR"(\u256?\u20013?)"},
         HighlightCase{"PlainHighHalfUnsigned", SourceFormat::Plain, u"\u8000\uFFFF", uR"(\u32768?\u65535?)"},
         HighlightCase{"PlainSurrogatePair", SourceFormat::Plain, u"\U0001F600", uR"(\u55357?\u56832?)"},
-        HighlightCase{"ScriptWord", SourceFormat::JavaScript, u"\u4E2D\u00E9 x", uR"(\u20013?)"
-                                                                                 u"\u00E9"
-                                                                                 uR"(\cf1  x)"},
+        HighlightCase{"ScriptWord", SourceFormat::JavaScript, u"\u4E2D\u00E9 x",
+                      uR"(\u20013?)"
+                      u"\u00E9"
+                      uR"(\cf1  x)"},
         HighlightCase{"ScriptString", SourceFormat::JavaScript, u"'\u4E2D'", uR"(\cf8 '\u20013?'\cf1 )"},
-        HighlightCase{"PageText", SourceFormat::Html, u"\u4E2D\u00E9<b>", uR"(\u20013?)"
-                                                                         u"\u00E9"
-                                                                         uR"(\cf6 <b\cf6 >\cf1 )"}),
+        HighlightCase{"PageText", SourceFormat::Html, u"\u4E2D\u00E9<b>",
+                      uR"(\u20013?)"
+                      u"\u00E9"
+                      uR"(\cf6 <b\cf6 >\cf1 )"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FormatSourceRtf, LongTextKeepsEveryCharacter) {
