@@ -3,6 +3,7 @@
 // value DISPID_PROPERTYPUT.
 #pragma once
 
+#include "platform/com/locale.h"
 #include "platform/com/variant.h"
 
 struct ITypeInfo;
