@@ -2,14 +2,19 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "duktape.h"
 #include "host/debug/debug_transport.h"
 #include "host/script/script_document.h"
 #include "host/script/script_heap.h"
+#include "platform/com/dispatch.h"
 
 namespace ombrix::host::script {
 
@@ -24,6 +29,15 @@ struct ScriptHeap::State {
   std::uint64_t nextWindowId = 1;
   std::map<std::string, std::weak_ptr<const ScriptDocument>> documents;  // by engine name
   ErrorReporter reporter;
+  // Host functions that scripts call, by the index the engine's function keeps.
+  std::vector<std::function<HRESULT(std::span<const VARIANT>, VARIANT*)>> nativeFunctions;
+  // Script objects handed to COM (IDispatch wrappers) and COM objects shown to scripts
+  // (by the script object's heap pointer), so that each crosses back as itself.
+  std::set<IDispatch*> scriptObjects;
+  std::map<void*, IDispatch*> comObjects;
+  std::uint64_t nextReference = 1;
+  // Expires with the heap; what outlives it (a wrapper that COM still holds) checks it.
+  std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 
   // A document under a name that no live document of this heap uses.
   std::shared_ptr<const ScriptDocument> addDocument(const DocumentNames& names, std::u16string_view text,

@@ -107,6 +107,7 @@ ScriptHeap::ScriptHeap() : m_state(std::make_unique<State>()) {
 ScriptHeap::~ScriptHeap() {
   scriptDebugHooks().heapDestroying(*this);
   m_state->transport->close();
+  m_state->lifetime.reset();  // wrappers that COM still holds stop touching the heap
   duk_debugger_detach(m_state->context);
   duk_destroy_heap(m_state->context);
 }
@@ -116,7 +117,7 @@ DWORD ScriptHeap::threadId() const { return m_state->threadId; }
 std::unique_ptr<ScriptWindow> ScriptHeap::createWindow() {
   duk_context* context = m_state->context;
   const std::uint64_t id = m_state->nextWindowId++;
-  duk_push_global_stash(context);
+  duk_push_heap_stash(context);
   duk_push_thread_new_globalenv(context);
   duk_context* windowContext = duk_get_context(context, -1);
   duk_put_prop_string(context, -2, windowKey(id).c_str());

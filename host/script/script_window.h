@@ -4,14 +4,25 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "host/script/script_document.h"
+#include "platform/com/dispatch.h"
 
 namespace ombrix::host::script {
 
 class ScriptHeap;
+
+// The member id under which a script object (VT_DISPATCH from the engine) answers the
+// elements of an array-like object as a SAFEARRAY of VARIANT.
+constexpr DISPID kDispidScriptArrayElements = -2700;
+
+// A host function that scripts call: the arguments in call order; a failure becomes an Error
+// thrown in the calling script.
+using NativeFunction = std::function<HRESULT(std::span<const VARIANT> arguments, VARIANT* result)>;
 
 // What a run or an evaluation came to: the completion value's text, or the error's text.
 struct ScriptOutcome {
@@ -35,11 +46,23 @@ class ScriptWindow {
   // As runDocument, but as eval code, whose completion value is the outcome (execScript).
   ScriptOutcome evaluate(const DocumentNames& names, std::u16string_view text);
 
+  // As evaluate, with the completion value as a VARIANT (owned by the caller); a failure
+  // answers DISP_E_EXCEPTION and leaves *result empty.
+  HRESULT evaluateToVariant(const DocumentNames& names, std::u16string_view text, VARIANT* result);
+
+  // Global properties of the environment. A VT_DISPATCH value appears to scripts as an object
+  // whose members go through IDispatch; a script object read back is VT_DISPATCH.
+  void setProperty(std::u16string_view name, const VARIANT& value);
+  HRESULT getProperty(std::u16string_view name, VARIANT* value);
+  void defineFunction(std::u16string_view name, NativeFunction function);
+
   // The engine's context of this environment (for the engine's own files).
   void* context() const { return m_context; }
 
  private:
-  ScriptOutcome execute(const DocumentNames& names, std::u16string_view text, bool evalCode);
+  // Leaves the completion value or the error on the stack.
+  bool execute(const DocumentNames& names, std::u16string_view text, bool evalCode);
+  ScriptOutcome outcome(bool succeeded);
 
   ScriptHeap& m_heap;
   std::uint64_t m_id;
