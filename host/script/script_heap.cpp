@@ -1,7 +1,5 @@
 #include "host/script/script_heap.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,6 +7,7 @@
 #include "host/script/engine_text.h"
 #include "host/script/script_debug_hooks.h"
 #include "host/script/script_window.h"
+#include "platform/base/thread.h"
 
 extern "C" int ombrix_duk_exec_timeout_check(void* heap_udata) {
   auto* state = static_cast<ombrix::host::script::ScriptHeap::State*>(heap_udata);
@@ -94,7 +93,7 @@ void reportError(ScriptHeap::State& state, duk_context* context, bool syntaxErro
 
 ScriptHeap::ScriptHeap() : m_state(std::make_unique<State>()) {
   m_state->owner = this;
-  m_state->threadId = static_cast<DWORD>(::gettid());
+  m_state->threadId = GetCurrentThreadId();
   m_state->reporter = defaultReporter;
   m_state->context = duk_create_heap(nullptr, nullptr, nullptr, m_state.get(), fatalError);
   if (m_state->context == nullptr) fatalError(nullptr, "cannot create a heap");
