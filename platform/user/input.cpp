@@ -14,10 +14,9 @@ void Enqueue(ThreadQueue& queue, const MSG& message) {
   queue.wake.notify_all();
 }
 
-bool EnabledChain(WindowManager& manager, const Window& window) {
-  for (const Window* current = &window; current; current = manager.Find(current->parent))
-    if (current->style & WS_DISABLED) return false;
-  return true;
+void EnqueueInput(ThreadQueue& queue, const InputEvent& event) {
+  queue.input.push_back(event);
+  queue.wake.notify_all();
 }
 
 WPARAM MouseKeys(const WindowManager& manager) {
@@ -142,14 +141,12 @@ BOOL InjectKey(HWND window, WORD virtualKey, bool down, WCHAR unit) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  HWND destination = queue->focus && manager.Find(queue->focus) ? queue->focus : window;
   manager.asyncKeys[virtualKey & 0xFF] = down;
   auto flags = static_cast<ULONG_PTR>(1);
   if (!down) flags |= 0xC0000000u;
   if (virtualKey == VK_PACKET) flags |= static_cast<ULONG_PTR>(unit) << 32;
-  Enqueue(*queue,
-          MSG{destination, down ? WM_KEYDOWN : WM_KEYUP, virtualKey, static_cast<LPARAM>(flags), MessageClock(),
-              manager.mouseScreen});
+  EnqueueInput(*queue, InputEvent{window, down ? WM_KEYDOWN : WM_KEYUP, virtualKey, static_cast<LPARAM>(flags),
+                                  manager.mouseScreen, MessageClock()});
   return TRUE;
 }
 
@@ -174,16 +171,10 @@ BOOL InjectMouse(HWND window, UINT message, POINT clientPoint) {
   }
   POINT origin = ScreenOrigin(manager, *target);
   POINT screen{origin.x + clientPoint.x, origin.y + clientPoint.y};
-  if (Window* capture = manager.Find(queue->capture)) target = capture;
-  if (!EnabledChain(manager, *target)) return FALSE;
-  origin = ScreenOrigin(manager, *target);
-  POINT local{screen.x - origin.x, screen.y - origin.y};
   manager.mouseScreen = screen;
   TrackButton(manager, message);
-  FollowMouse(manager, target->handle);
-  Enqueue(*queue,
-          MSG{target->handle, message, MouseKeys(manager),
-              MAKELPARAM(static_cast<WORD>(local.x), static_cast<WORD>(local.y)), MessageClock(), screen});
+  FollowMouse(manager, window);
+  EnqueueInput(*queue, InputEvent{window, message, MouseKeys(manager), 0, screen, MessageClock()});
   return TRUE;
 }
 

@@ -68,16 +68,17 @@ inline BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack) { return TrackMouse
 
 namespace ombrix::user {
 
-// Posts WM_KEYDOWN or WM_KEYUP for the key to the focus window of the thread that owns
-// `window` (to `window` itself when that thread has no focus). For VK_PACKET, `unit` is the
-// character carried.
+// Queues WM_KEYDOWN or WM_KEYUP for the key as input of the thread that owns `window`. It
+// reaches the thread's focus window as of the moment the thread reads it (the active window,
+// or `window` itself, when nothing has the focus). Input is read after posted messages. For
+// VK_PACKET, `unit` is the character carried.
 BOOL InjectKey(HWND window, WORD virtualKey, bool down, WCHAR unit = 0);
 // Types text as key presses: letters, digits, space, Enter ('\r' or '\n'), Tab and Backspace
 // through their keys (Shift for capitals), everything else as VK_PACKET.
 BOOL InjectText(HWND window, std::u16string_view text);
-// Posts a mouse message (WM_MOUSEMOVE, WM_[LRM]BUTTON{DOWN,UP,DBLCLK}) at a point of the
-// window's client area; with a capture set on the window's thread, it goes to the capture
-// window instead, in that window's coordinates.
+// Queues a mouse message (WM_MOUSEMOVE, WM_[LRM]BUTTON{DOWN,UP,DBLCLK}) at a point of the
+// window's client area; when the thread reads it with a capture set, it goes to the capture
+// window instead, in that window's coordinates. Input for a disabled window is dropped.
 BOOL InjectMouse(HWND window, UINT message, POINT clientPoint);
 
 }  // namespace ombrix::user

@@ -85,6 +85,53 @@ bool TakePosted(WindowManager& manager, ThreadQueue& queue, MSG* out, HWND filte
   return true;
 }
 
+bool EnabledChain(WindowManager& manager, const Window& window) {
+  for (const Window* current = &window; current; current = manager.Find(current->parent))
+    if (current->style & WS_DISABLED) return false;
+  return true;
+}
+
+bool IsKeyboard(UINT message) { return message >= WM_KEYFIRST && message <= WM_KEYLAST; }
+
+// The window an input event reaches now: keys the focus (else the active window), mouse
+// messages the capture window. Mouse input for a disabled window is dropped.
+std::optional<MSG> Settle(WindowManager& manager, ThreadQueue& queue, const InputEvent& event) {
+  HWND target = event.window;
+  if (IsKeyboard(event.message)) {
+    if (manager.Find(queue.focus))
+      target = queue.focus;
+    else if (manager.Find(queue.active))
+      target = queue.active;
+    return MSG{target, event.message, event.wParam, event.lParam, event.time, event.screen};
+  }
+  if (manager.Find(queue.capture)) target = queue.capture;
+  Window* window = manager.Find(target);
+  if (!window || !EnabledChain(manager, *window)) return std::nullopt;
+  POINT origin = ScreenOrigin(manager, *window);
+  LPARAM position = MAKELPARAM(static_cast<WORD>(event.screen.x - origin.x), static_cast<WORD>(event.screen.y - origin.y));
+  return MSG{target, event.message, event.wParam, position, event.time, event.screen};
+}
+
+bool TakeInput(WindowManager& manager, ThreadQueue& queue, MSG* out, HWND filter, UINT first, UINT last, bool remove) {
+  for (auto it = queue.input.begin(); it != queue.input.end();) {
+    std::optional<MSG> message = Settle(manager, queue, *it);
+    if (!message) {
+      it = queue.input.erase(it);
+      continue;
+    }
+    if (MatchesWindow(manager, message->hwnd, filter) && InRange(message->message, first, last)) {
+      *out = *message;
+      if (remove) {
+        queue.input.erase(it);
+        TrackKeyState(queue, *out);
+      }
+      return true;
+    }
+    ++it;
+  }
+  return false;
+}
+
 bool TakePaint(WindowManager& manager, ThreadQueue& queue, MSG* out, HWND filter, UINT first, UINT last) {
   if (!InRange(WM_PAINT, first, last)) return false;
   HWND chosen = nullptr;
@@ -153,7 +200,8 @@ void HandleIncoming(Guard& guard, ThreadQueue& queue) {
 bool Retrieve(Guard& guard, ThreadQueue& queue, MSG* out, HWND filter, UINT first, UINT last, bool remove) {
   auto& manager = Manager();
   HandleIncoming(guard, queue);
-  bool found = TakePosted(manager, queue, out, filter, first, last, remove);
+  bool found = TakePosted(manager, queue, out, filter, first, last, remove) ||
+               TakeInput(manager, queue, out, filter, first, last, remove);
   if (!found && queue.quitPosted) {
     *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, MessageClock(), manager.mouseScreen};
     if (remove) queue.quitPosted = false;

@@ -10,7 +10,7 @@ namespace ombrix::user::detail {
 // Handles every message sent to the thread from other threads (unlocks around each call).
 void HandleIncoming(Guard& guard, ThreadQueue& queue);
 // Takes the next message in the documented order: sent messages are handled first, then
-// posted messages (and injected input), WM_QUIT, WM_PAINT, WM_TIMER.
+// posted messages, injected input, WM_QUIT, WM_PAINT, WM_TIMER.
 bool Retrieve(Guard& guard, ThreadQueue& queue, MSG* out, HWND filter, UINT first, UINT last, bool remove);
 // Sleeps until something arrives or the next timer falls due.
 void WaitForInput(Guard& guard, ThreadQueue& queue);

@@ -143,6 +143,7 @@ void WindowManager::Remove(HWND hwnd, std::vector<MSG>& discarded) {
         ++it;
       }
     }
+    std::erase_if(queue->input, [hwnd](const InputEvent& event) { return event.window == hwnd; });
     std::erase_if(queue->timers, [hwnd](const Timer& timer) { return timer.hwnd == hwnd; });
     if (queue->focus == hwnd) queue->focus = nullptr;
     if (queue->active == hwnd) queue->active = nullptr;

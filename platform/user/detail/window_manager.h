@@ -93,10 +93,22 @@ struct MouseTracking {
   Clock::time_point hoverDue;
 };
 
+// Injected input waits in its own queue; its window is settled when it is read: keys go to the
+// focus window then, mouse messages to the capture window.
+struct InputEvent {
+  HWND window = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;  // keys only; mouse positions come from `screen`
+  POINT screen;
+  DWORD time = 0;
+};
+
 struct ThreadQueue {
   DWORD threadId = 0;
   bool alive = true;
   std::deque<MSG> posted;
+  std::deque<InputEvent> input;
   std::deque<std::shared_ptr<SentMessage>> incoming;
   std::vector<std::shared_ptr<SentMessage>> handling;  // sent messages being handled, innermost last
   bool quitPosted = false;
