@@ -1,6 +1,9 @@
-// The "Button" window class: push buttons (BS_PUSHBUTTON, BS_DEFPUSHBUTTON). A click (mouse
-// down and up inside the button, the space bar, or BM_CLICK) sends WM_COMMAND with BN_CLICKED
-// and the button's id to the parent.
+// The "Button" window class: push buttons (BS_PUSHBUTTON, BS_DEFPUSHBUTTON, flat, with a
+// bitmap), check boxes (automatic ones toggle on a click), radio buttons, group boxes and
+// owner-drawn buttons (painted by the parent on WM_DRAWITEM). A click (mouse down and up
+// inside the button, the space bar, or BM_CLICK) sends WM_COMMAND with BN_CLICKED and the
+// button's id to the parent. Colours come from WM_CTLCOLORBTN (push buttons) or
+// WM_CTLCOLORSTATIC (the others).
 #pragma once
 
 #include "platform/base/types.h"
@@ -31,9 +34,21 @@ constexpr UINT BM_CLICK = 0x00F5;
 constexpr UINT BM_GETIMAGE = 0x00F6;
 constexpr UINT BM_SETIMAGE = 0x00F7;
 
+constexpr DWORD BS_LEFTTEXT = 0x00000020;
+constexpr DWORD BS_ICON = 0x00000040;
+constexpr DWORD BS_LEFT = 0x00000100;
+constexpr DWORD BS_RIGHT = 0x00000200;
+constexpr DWORD BS_CENTER = 0x00000300;
+constexpr DWORD BS_MULTILINE = 0x00002000;
+constexpr DWORD BS_NOTIFY = 0x00004000;
+
 constexpr LRESULT BST_UNCHECKED = 0x0000;
 constexpr LRESULT BST_CHECKED = 0x0001;
+constexpr LRESULT BST_INDETERMINATE = 0x0002;
 constexpr LRESULT BST_PUSHED = 0x0004;
 constexpr LRESULT BST_FOCUS = 0x0008;
 
 constexpr WORD BN_CLICKED = 0;
+constexpr WORD BN_DOUBLECLICKED = 5;
+constexpr WORD BN_SETFOCUS = 6;
+constexpr WORD BN_KILLFOCUS = 7;

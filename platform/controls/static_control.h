@@ -1,4 +1,7 @@
-// The "Static" window class: a text label (its window text) that takes no input.
+// The "Static" window class: text labels (left, centred, right, with or without word wrap and
+// prefix processing), bitmaps (SS_BITMAP with STM_SETIMAGE; the control takes the bitmap's
+// size unless SS_REALSIZECONTROL or SS_CENTERIMAGE), rectangles, frames and etched lines.
+// Colours come from the parent's WM_CTLCOLORSTATIC; with SS_NOTIFY a click sends STN_CLICKED.
 #pragma once
 
 #include "platform/base/types.h"
@@ -9,7 +12,35 @@ constexpr DWORD SS_LEFT = 0x00000000;
 constexpr DWORD SS_CENTER = 0x00000001;
 constexpr DWORD SS_RIGHT = 0x00000002;
 constexpr DWORD SS_ICON = 0x00000003;
+constexpr DWORD SS_BLACKRECT = 0x00000004;
+constexpr DWORD SS_GRAYRECT = 0x00000005;
+constexpr DWORD SS_WHITERECT = 0x00000006;
+constexpr DWORD SS_BLACKFRAME = 0x00000007;
+constexpr DWORD SS_GRAYFRAME = 0x00000008;
+constexpr DWORD SS_WHITEFRAME = 0x00000009;
+constexpr DWORD SS_SIMPLE = 0x0000000B;
+constexpr DWORD SS_LEFTNOWORDWRAP = 0x0000000C;
+constexpr DWORD SS_OWNERDRAW = 0x0000000D;
 constexpr DWORD SS_BITMAP = 0x0000000E;
+constexpr DWORD SS_ETCHEDHORZ = 0x00000010;
+constexpr DWORD SS_ETCHEDVERT = 0x00000011;
+constexpr DWORD SS_ETCHEDFRAME = 0x00000012;
 constexpr DWORD SS_TYPEMASK = 0x0000001F;
+constexpr DWORD SS_REALSIZECONTROL = 0x00000040;
 constexpr DWORD SS_NOPREFIX = 0x00000080;
 constexpr DWORD SS_NOTIFY = 0x00000100;
+constexpr DWORD SS_CENTERIMAGE = 0x00000200;
+constexpr DWORD SS_RIGHTJUST = 0x00000400;
+constexpr DWORD SS_REALSIZEIMAGE = 0x00000800;
+constexpr DWORD SS_SUNKEN = 0x00001000;
+constexpr DWORD SS_ENDELLIPSIS = 0x00004000;
+
+constexpr UINT STM_SETICON = 0x0170;
+constexpr UINT STM_GETICON = 0x0171;
+constexpr UINT STM_SETIMAGE = 0x0172;
+constexpr UINT STM_GETIMAGE = 0x0173;
+
+constexpr WORD STN_CLICKED = 0;
+constexpr WORD STN_DBLCLK = 1;
+constexpr WORD STN_ENABLE = 2;
+constexpr WORD STN_DISABLE = 3;

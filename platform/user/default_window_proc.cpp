@@ -1,6 +1,9 @@
 // The default handling of messages that every window procedure passes on.
 #include <algorithm>
 
+#include "platform/gdi/device_context.h"
+#include "platform/gdi/drawing.h"
+#include "platform/gdi/system_colors.h"
 #include "platform/user/detail/window_manager.h"
 #include "platform/user/focus.h"
 #include "platform/user/paint.h"
@@ -69,6 +72,32 @@ void FocusOnActivation(HWND hwnd) {
   SetFocus(hwnd);
 }
 
+// The class brush is a brush handle or, by the documented convention, a system colour index + 1.
+LRESULT EraseWithClassBrush(HWND hwnd, HDC dc) {
+  HBRUSH brush = nullptr;
+  {
+    auto& manager = Manager();
+    auto guard = manager.Lock();
+    Window* window = manager.Find(hwnd);
+    if (!window || !window->windowClass->background) return 0;
+    brush = window->windowClass->background;
+  }
+  const auto value = reinterpret_cast<ULONG_PTR>(brush);
+  if (value > 0 && value <= COLOR_MENUBAR + 1) brush = GetSysColorBrush(static_cast<int>(value - 1));
+  RECT client;
+  GetClientRect(hwnd, &client);
+  FillRect(dc, &client, brush);
+  return 1;
+}
+
+// Edits and lists are drawn on the window colour, everything else on the 3D face.
+LRESULT DefaultControlColor(UINT message, HDC dc) {
+  const bool window = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(window ? COLOR_WINDOW : COLOR_3DFACE));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(window ? COLOR_WINDOW : COLOR_3DFACE));
+}
+
 }  // namespace
 
 LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -91,12 +120,14 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       EndPaint(hWnd, &paint);
       return 0;
     }
-    case WM_ERASEBKGND: {
-      auto& manager = Manager();
-      auto guard = manager.Lock();
-      Window* window = manager.Find(hWnd);
-      return window && window->windowClass->background ? 1 : 0;
-    }
+    case WM_ERASEBKGND: return EraseWithClassBrush(hWnd, reinterpret_cast<HDC>(wParam));
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: return DefaultControlColor(Msg, reinterpret_cast<HDC>(wParam));
     case WM_WINDOWPOSCHANGED:
       if (lParam) ReportPositionChange(hWnd, *reinterpret_cast<const WINDOWPOS*>(lParam));
       return 0;

@@ -2,7 +2,11 @@
 
 #include "platform/base/last_error.h"
 #include "platform/base/winerror.h"
+#include "platform/controls/dialog_manager.h"
+#include "platform/gdi/drawing.h"
+#include "platform/gdi/system_colors.h"
 #include "platform/user/detail/window_manager.h"
+#include "platform/user/window_position.h"
 #include "platform/user/focus.h"
 #include "platform/user/window.h"
 #include "platform/user/window_class.h"
@@ -15,6 +19,8 @@ namespace {
 bool AnswersDirectly(UINT message) {
   return message == WM_INITDIALOG || (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC);
 }
+
+constexpr UINT kSelectAll = 0x00B1;  // EM_SETSEL
 
 HWND DefaultButton(HWND dialog) {
   for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -47,6 +53,23 @@ LRESULT DefaultHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
       if (LOWORD(wParam) != WA_INACTIVE) FocusFirstControl(dialog);
       return 0;
     case WM_SETFOCUS: FocusFirstControl(dialog); return 0;
+    case WM_ERASEBKGND: {
+      // The dialog's background is the brush its procedure (or the default) gives for it.
+      auto dc = reinterpret_cast<HDC>(wParam);
+      auto brush = reinterpret_cast<HBRUSH>(SendMessageW(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
+      RECT client;
+      GetClientRect(dialog, &client);
+      FillRect(dc, &client, brush ? brush : GetSysColorBrush(COLOR_3DFACE));
+      return 1;
+    }
+    case WM_NEXTDLGCTL: {
+      // wParam is the control itself when lParam says so, else the direction (non-zero: back).
+      HWND target = lParam ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
+      if (!target) return 0;
+      SetFocus(target);
+      if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(target, kSelectAll, 0, -1);
+      return 0;
+    }
     case DM_GETDEFID:
       if (HWND button = DefaultButton(dialog)) return MAKELONG(static_cast<WORD>(GetDlgCtrlID(button)), DC_HASDEFID);
       return 0;
@@ -108,11 +131,16 @@ std::optional<INT_PTR> EndedWith(HWND dialog, bool& exists) {
 
 }  // namespace
 
-ModalResult RunModalLoop(HWND dialog) {
+ModalResult RunModalLoop(HWND dialog, bool show) {
   for (;;) {
     bool exists = false;
     if (auto result = EndedWith(dialog, exists)) return ModalResult{true, *result};
     if (!exists) return ModalResult{};
+    if (show) {
+      ShowWindow(dialog, SW_SHOWNORMAL);
+      show = false;
+      continue;
+    }
     MSG message;
     BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got == 0) {
@@ -120,6 +148,7 @@ ModalResult RunModalLoop(HWND dialog) {
       return ModalResult{};
     }
     if (got < 0) return ModalResult{};
+    if (IsDialogMessageW(dialog, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

@@ -67,13 +67,15 @@ BOOL EndDialog(HWND hDlg, INT_PTR nResult);
 
 namespace ombrix::user {
 
-// Dispatches the thread's messages until EndDialog ends `dialog` or the dialog is destroyed.
+// Dispatches the thread's messages (through IsDialogMessageW for the dialog's keyboard
+// navigation) until EndDialog ends `dialog` or the dialog is destroyed. With `show`, the
+// dialog is shown once the loop has to wait, so a dialog ended at once is never visible.
 // A WM_QUIT ends the loop too and is posted again for the enclosing loop; then, or when the
 // dialog is destroyed first, `ended` is false.
 struct ModalResult {
   bool ended = false;
   INT_PTR result = 0;
 };
-ModalResult RunModalLoop(HWND dialog);
+ModalResult RunModalLoop(HWND dialog, bool show = false);
 
 }  // namespace ombrix::user
