@@ -1,0 +1,34 @@
+// What a window's thread offers its browser objects: its frame window, a queue of tasks run
+// by its message loop (navigations are such tasks, so they never run inside a caller's call),
+// the Explorer bar, the loader's settings and the page's script runner.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "host/net/resource_loader.h"
+#include "platform/base/types.h"
+
+namespace ombrix::host {
+
+class WebBrowserObject;
+
+class BrowserHost {
+ public:
+  virtual HWND FrameWindow() const = 0;
+  virtual void PostTask(std::function<void()> task) = 0;
+  // Opens or closes the Explorer bar of that class id string; false when it cannot.
+  virtual bool ShowBrowserBar(const std::u16string& classId, bool show) = 0;
+  virtual const LoaderSettings& loaderSettings() const = 0;
+  // Closes the window (posted: it happens after the current task).
+  virtual void RequestClose() = 0;
+  // Runs the scripts of browser's page, now that its document is in place.
+  virtual void RunPageScripts(WebBrowserObject& browser) = 0;
+  // Runs the text of a javascript: address in browser's current window.
+  virtual void RunAddressScript(WebBrowserObject& browser, const std::u16string& code) = 0;
+
+ protected:
+  ~BrowserHost() = default;
+};
+
+}  // namespace ombrix::host

@@ -1,0 +1,175 @@
+// Navigation, refresh and frames of a browser object, in the order documented in
+// web_browser_object.h.
+#include <array>
+#include <string_view>
+
+#include "host/browser/web_browser_object.h"
+#include "host/dom/document_object.h"
+#include "platform/base/text_conversion.h"
+#include "platform/inet/url_combine.h"
+#include "platform/inet/wininet.h"
+
+namespace ombrix::host {
+namespace {
+
+bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char16_t c = text[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+bool IsPseudoAddress(std::u16string_view url) {
+  return StartsWithIgnoringCase(url, u"javascript:") || StartsWithIgnoringCase(url, u"vbscript:") ||
+         StartsWithIgnoringCase(url, u"view-source:");
+}
+
+bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view suffix) {
+  return text.size() >= suffix.size() && StartsWithIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+// Whether what was loaded is a file to save rather than a page to show.
+bool IsFileDownload(const std::u16string& url, const LoadedResource& loaded) {
+  std::string type = loaded.contentType.substr(0, loaded.contentType.find(';'));
+  for (char& c : type) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (!type.empty()) return !(type.starts_with("text/") || type == "application/xhtml+xml");
+  std::u16string_view path(url);
+  path = path.substr(0, path.find_first_of(u"?#"));
+  static constexpr std::array<std::u16string_view, 10> kDownloads = {u".zip", u".exe", u".msi", u".bin", u".gz",
+                                                                      u".tar", u".7z",  u".iso", u".pdf", u".dmg"};
+  for (const std::u16string_view extension : kDownloads) {
+    if (EndsWithIgnoringCase(path, extension)) return true;
+  }
+  return false;
+}
+
+std::string ErrorPage(const std::u16string& url, const LoadedResource& loaded) {
+  const std::string reason = loaded.error != 0 ? "error " + std::to_string(loaded.error)
+                                               : "status " + std::to_string(loaded.status);
+  return "<html><head><title>Cannot display the webpage</title></head><body><h1>Cannot display the webpage</h1>"
+         "<p>" + WideToUtf8(url) + " could not be loaded (" + reason + ").</p></body></html>";
+}
+
+}  // namespace
+
+int WebBrowserObject::CountFramesInWindow() {
+  int count = 0;
+  std::vector<WebBrowserObject*> pending{&Top()};
+  while (!pending.empty()) {
+    WebBrowserObject* browser = pending.back();
+    pending.pop_back();
+    for (const auto& frame : browser->m_frames) {
+      ++count;
+      pending.push_back(From(frame.Get()));
+    }
+  }
+  return count;
+}
+
+void WebBrowserObject::ShowPage(const std::u16string& url, std::string_view body) {
+  for (const auto& frame : m_frames) From(frame.Get())->Close(false);
+  m_frames.clear();
+  m_location = url;
+  m_document = dom::DocumentObject::Create(url, body);
+  dom::DocumentObject::From(m_document.Get())->SetReadyState(u"interactive");
+}
+
+void WebBrowserObject::LoadFrames(Load kind) {
+  if (Closed() || !m_document) return;
+  dom::DocumentObject* document = dom::DocumentObject::From(m_document.Get());
+  const std::vector<dom::Node*> elements = document->document().FrameElements();
+  if (elements.empty() || depth() >= kMaxFrameDepth) return;
+  std::vector<std::pair<com::ComPtr<IWebBrowser2>, std::u16string>> loads;
+  std::vector<com::ComPtr<IUnknown>> embedded;
+  int room = kMaxFramesPerWindow - CountFramesInWindow();
+  for (const dom::Node* element : elements) {
+    if (room-- <= 0) break;
+    com::ComPtr<IWebBrowser2> frame = Create(m_host, this);
+    From(frame.Get())->m_name = Utf8ToWide(element->AttributeOr("name"));
+    const std::u16string src = Utf8ToWide(element->AttributeOr("src"));
+    const auto url = src.empty() ? std::optional<std::u16string>(u"about:blank")
+                                 : inet::CombineUrl(document->document().BaseUrl(), src, ICU_NO_ENCODE);
+    m_frames.push_back(frame);
+    embedded.emplace_back(frame.Get());
+    loads.emplace_back(frame, url.value_or(u"about:blank"));
+  }
+  document->SetEmbeddedObjects(std::move(embedded));
+  for (auto& [frame, url] : loads) {
+    if (Closed()) return;
+    WebBrowserObject* browser = From(frame.Get());
+    if (kind == Load::Navigation) {
+      browser->RunNavigation(url);
+    } else {
+      browser->m_location = url;
+      browser->RunRefresh();
+    }
+  }
+}
+
+void WebBrowserObject::RunPseudoAddress(const std::u16string& url) {
+  auto before = EventArguments::BeforeNavigate2(AsDispatch(), url);
+  FireOwnEvent(DISPID_BEFORENAVIGATE2, std::move(before));
+  if (Closed() || !StartsWithIgnoringCase(url, u"javascript:")) return;
+  m_host->RunAddressScript(*this, url.substr(std::u16string_view(u"javascript:").size()));
+}
+
+void WebBrowserObject::RunNavigation(std::u16string requested) {
+  if (Closed()) return;
+  com::ComPtr<IWebBrowser2> keepAlive(this);
+  if (IsPseudoAddress(requested)) return RunPseudoAddress(requested);
+  const std::u16string url =
+      inet::CombineUrl(m_location.empty() ? requested : m_location, requested, ICU_NO_ENCODE).value_or(requested);
+
+  auto before = EventArguments::BeforeNavigate2(AsDispatch(), url);
+  m_events->Fire(DISPID_BEFORENAVIGATE2, before);
+  if (m_parent) Top().m_events->Fire(DISPID_BEFORENAVIGATE2, before);
+  if (before.cancelled() || Closed()) return;
+
+  m_readyState = READYSTATE_LOADING;
+  FireTopEvent(DISPID_DOWNLOADBEGIN, EventArguments());
+  const LoadedResource loaded = url == u"about:blank" ? LoadedResource{0, 200, "", "text/html"}
+                                                      : LoadResource(url, m_host->loaderSettings());
+  if (Closed()) return;
+  if (loaded.ok() && IsFileDownload(url, loaded)) {
+    auto download = EventArguments::FileDownload(false);
+    FireOwnEvent(DISPID_FILEDOWNLOAD, std::move(download));
+    m_readyState = m_document ? READYSTATE_COMPLETE : READYSTATE_UNINITIALIZED;
+    FireTopEvent(DISPID_DOWNLOADCOMPLETE, EventArguments());
+    return;
+  }
+  ShowPage(url, loaded.ok() ? std::string_view(loaded.body) : std::string_view(ErrorPage(url, loaded)));
+  FireOwnEvent(DISPID_NAVIGATECOMPLETE2, EventArguments::NavigateComplete2(AsDispatch(), url));
+  if (Closed()) return;
+  m_host->RunPageScripts(*this);
+  LoadFrames(Load::Navigation);
+  if (Closed()) return;
+  m_readyState = READYSTATE_COMPLETE;
+  if (m_document) dom::DocumentObject::From(m_document.Get())->SetReadyState(u"complete");
+  FireTopEvent(DISPID_DOWNLOADCOMPLETE, EventArguments());
+  FireOwnEvent(DISPID_DOCUMENTCOMPLETE, EventArguments::DocumentComplete(AsDispatch(), url));
+}
+
+void WebBrowserObject::RunRefresh() {
+  if (Closed() || m_location.empty()) return;
+  com::ComPtr<IWebBrowser2> keepAlive(this);
+  const std::u16string url = m_location;
+  m_readyState = READYSTATE_LOADING;
+  FireTopEvent(DISPID_DOWNLOADBEGIN, EventArguments());
+  const LoadedResource loaded = url == u"about:blank" ? LoadedResource{0, 200, "", "text/html"}
+                                                      : LoadResource(url, m_host->loaderSettings());
+  if (Closed()) return;
+  ShowPage(url, loaded.ok() ? std::string_view(loaded.body) : std::string_view(ErrorPage(url, loaded)));
+  FireTopEvent(DISPID_PROPERTYCHANGE, EventArguments::PropertyChange(kDocumentChangedProperty));
+  if (Closed()) return;
+  m_host->RunPageScripts(*this);
+  LoadFrames(Load::Refresh);
+  if (Closed()) return;
+  m_readyState = READYSTATE_COMPLETE;
+  if (m_document) dom::DocumentObject::From(m_document.Get())->SetReadyState(u"complete");
+  FireTopEvent(DISPID_DOWNLOADCOMPLETE, EventArguments());
+}
+
+}  // namespace ombrix::host

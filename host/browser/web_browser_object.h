@@ -1,0 +1,156 @@
+// The browser object of a window (top level) or of one frame or inline frame: IWebBrowser2
+// with its named properties, IServiceProvider (the frame window through SID_SShellBrowser,
+// the top-level browser through SID_SWebBrowserApp), IOleWindow (the frame window) and the
+// DWebBrowserEvents2 connection point. Navigate and Refresh are queued on the window's thread.
+//
+// Order of events (the top-level browser's sinks see every one; a frame's own sinks see the
+// events that name it):
+//   navigation of a browser B (page, frame or inline frame) to an address U:
+//     BeforeNavigate2(B, U) [a sink may cancel: nothing else follows], B's ready state
+//     becomes loading, DownloadBegin, U is loaded, B's new document and window are put in
+//     place, NavigateComplete2(B, U), B's own scripts run (inline and external, in document
+//     order), then each frame of B in document order gets this same sequence (nested), then
+//     B's ready state becomes complete, DownloadComplete, DocumentComplete(B, U).
+//     So a page's scripts never run before its NavigateComplete2.
+//   an address that turns out to be a file download (not a page):
+//     BeforeNavigate2(B, U), DownloadBegin, FileDownload, DownloadComplete; B keeps its page.
+//   a pseudo-address ("javascript:", "vbscript:", "view-source:"):
+//     BeforeNavigate2(B, U) only; a javascript: text then runs in B's current window.
+//   a refresh of B: B's ready state becomes loading, DownloadBegin, B's address is loaded
+//     again, the new document is put in place, PropertyChange with the document property,
+//     B's scripts run, each frame of B is refreshed the same way (nested), B's ready state
+//     becomes complete, DownloadComplete. No navigation events.
+//   the window closes: OnQuit on the top-level browser.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/browser/browser_event_source.h"
+#include "host/browser/browser_host.h"
+#include "platform/com/com_ptr.h"
+#include "platform/com/object.h"
+#include "platform/com/ole_window.h"
+#include "platform/com/service_provider.h"
+#include "platform/interfaces/exdisp.h"
+#include "platform/interfaces/mshtml.h"
+
+namespace ombrix::host {
+
+// The property whose change tells that a browser's document was replaced without navigation.
+inline constexpr char16_t kDocumentChangedProperty[] = u"{265b75c1-4158-11d0-90f6-00c04fd497ea}";
+// Frames nest at most this deep below the top-level page; deeper frames stay empty.
+inline constexpr int kMaxFrameDepth = 6;
+// A window shows at most this many frames in all; further frames stay empty.
+inline constexpr int kMaxFramesPerWindow = 100;
+
+class WebBrowserObject : public com::ComObjectRoot<com::ApartmentThreaded>,
+                         public IWebBrowser2,
+                         public IServiceProvider,
+                         public IOleWindow,
+                         public IConnectionPointContainer {
+ public:
+  using Interfaces = com::InterfaceList<IWebBrowser2, IWebBrowserApp, IWebBrowser, IDispatch, IServiceProvider,
+                                        IOleWindow, IConnectionPointContainer>;
+
+  WebBrowserObject(BrowserHost* host, WebBrowserObject* parent);
+  ~WebBrowserObject();
+
+  static com::ComPtr<IWebBrowser2> Create(BrowserHost* host, WebBrowserObject* parent);
+  static WebBrowserObject* From(IWebBrowser2* browser) { return static_cast<WebBrowserObject*>(browser); }
+
+  IDispatch* AsDispatch() { return static_cast<IWebBrowser2*>(this); }
+  WebBrowserObject& Top();
+  int depth() const;
+  const std::u16string& location() const { return m_location; }
+  READYSTATE readyState() const { return m_readyState; }
+  IHTMLDocument2* document() const { return m_document.Get(); }
+  const std::vector<com::ComPtr<IWebBrowser2>>& frames() const { return m_frames; }
+
+  // The window is closing: fires OnQuit (top level), drops sinks, frames and the page.
+  void Close(bool fireQuit);
+
+  // Run on the window's thread by the queued tasks.
+  void RunNavigation(std::u16string url);
+  void RunRefresh();
+
+  // IDispatch (the browser object is not scripted by name)
+  HRESULT GetTypeInfoCount(UINT* count) override;
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+  // IWebBrowser
+  HRESULT GoBack() override { return E_NOTIMPL; }
+  HRESULT GoForward() override { return E_NOTIMPL; }
+  HRESULT GoHome() override { return E_NOTIMPL; }
+  HRESULT GoSearch() override { return E_NOTIMPL; }
+  HRESULT Navigate(BSTR url, VARIANT* flags, VARIANT* targetFrameName, VARIANT* postData, VARIANT* headers) override;
+  HRESULT Refresh() override;
+  HRESULT Refresh2(VARIANT* level) override;
+  HRESULT Stop() override { return S_OK; }
+  HRESULT get_Application(IDispatch** application) override;
+  HRESULT get_Parent(IDispatch** parent) override;
+  HRESULT get_Container(IDispatch** container) override;
+  HRESULT get_Document(IDispatch** document) override;
+  HRESULT get_TopLevelContainer(VARIANT_BOOL* topLevel) override;
+  HRESULT get_Type(BSTR* type) override;
+  HRESULT get_LocationName(BSTR* name) override;
+  HRESULT get_LocationURL(BSTR* url) override;
+  HRESULT get_Busy(VARIANT_BOOL* busy) override;
+  // IWebBrowserApp
+  HRESULT Quit() override;
+  HRESULT PutProperty(BSTR name, VARIANT value) override;
+  HRESULT GetProperty(BSTR name, VARIANT* value) override;
+  HRESULT get_Name(BSTR* name) override;
+  HRESULT get_HWND(SHANDLE_PTR* window) override;
+  HRESULT get_Visible(VARIANT_BOOL* visible) override;
+  HRESULT put_Visible(VARIANT_BOOL visible) override;
+  // IWebBrowser2
+  HRESULT Navigate2(VARIANT* url, VARIANT* flags, VARIANT* targetFrameName, VARIANT* postData,
+                    VARIANT* headers) override;
+  HRESULT ShowBrowserBar(VARIANT* clsid, VARIANT* show, VARIANT* size) override;
+  HRESULT get_ReadyState(READYSTATE* state) override;
+  HRESULT get_Silent(VARIANT_BOOL* silent) override;
+  HRESULT put_Silent(VARIANT_BOOL silent) override;
+  // IServiceProvider
+  HRESULT QueryService(REFGUID service, REFIID iid, void** object) override;
+  // IOleWindow
+  HRESULT GetWindow(HWND* window) override;
+  HRESULT ContextSensitiveHelp(BOOL) override { return S_OK; }
+  // IConnectionPointContainer
+  HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override;
+  HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** point) override;
+
+ private:
+  struct Property;
+  enum class Load { Navigation, Refresh };
+
+  // Events naming this browser: to its own sinks and to the top-level browser's.
+  void FireOwnEvent(DISPID id, EventArguments arguments);
+  // Download and property events: to the top-level browser's sinks.
+  void FireTopEvent(DISPID id, EventArguments arguments);
+  bool Closed() const { return m_host == nullptr; }
+  // Puts a new page in place, replacing (and closing) the old one and its frames.
+  void ShowPage(const std::u16string& url, std::string_view body);
+  void LoadFrames(Load kind);
+  void RunPseudoAddress(const std::u16string& url);
+  int CountFramesInWindow();
+
+  BrowserHost* m_host;
+  WebBrowserObject* m_parent;  // owns this frame's object
+  com::ComPtr<com::ComObject<BrowserEventSource>> m_events;
+  com::ComPtr<IHTMLDocument2> m_document;
+  std::vector<com::ComPtr<IWebBrowser2>> m_frames;
+  std::map<std::u16string, std::unique_ptr<Property>> m_properties;
+  READYSTATE m_readyState = READYSTATE_UNINITIALIZED;
+  std::u16string m_location;
+  std::u16string m_name;  // the frame's name attribute
+  bool m_silent = false;
+  bool m_visible = true;
+};
+
+}  // namespace ombrix::host
