@@ -23,6 +23,26 @@ struct SessionContext {
 // operation leaves nothing behind.
 LONG RunInTransaction(Transaction::Kind kind, const std::function<LONG(SessionContext&)>& work);
 
+// All registry calls of the constructing thread, until Commit, form one transaction: the
+// process's other threads wait for it, other processes see none of it before Commit, and a
+// batch destroyed without Commit leaves nothing behind. Used from one thread only; batches
+// nest (an inner one is undone alone or kept with the outer one).
+class RegistryBatch {
+ public:
+  RegistryBatch();
+  ~RegistryBatch();
+  RegistryBatch(const RegistryBatch&) = delete;
+  RegistryBatch& operator=(const RegistryBatch&) = delete;
+
+  // ERROR_SUCCESS when the batch has begun; otherwise why not (the calls then run alone).
+  LONG status() const { return m_status; }
+  LONG Commit();
+
+ private:
+  LONG m_status;
+  bool m_ended = false;
+};
+
 // How long an operation waits for another process's write lock before it fails.
 void SetRegistryBusyTimeout(std::chrono::milliseconds timeout);
 

@@ -190,21 +190,27 @@ void SqliteConnection::EnsureSchema() {
   }
 }
 
-Transaction::Transaction(SqliteConnection& connection, Kind kind) : m_connection(connection) {
-  m_connection.Execute(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+Transaction::Transaction(SqliteConnection& connection, Kind kind, bool nested)
+    : m_connection(connection), m_nested(nested) {
+  m_connection.Execute(nested ? "SAVEPOINT operation" : kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
 Transaction::~Transaction() {
   if (!m_open) return;
   try {
-    m_connection.Execute("ROLLBACK");
+    if (m_nested) {
+      m_connection.Execute("ROLLBACK TO operation");
+      m_connection.Execute("RELEASE operation");
+    } else {
+      m_connection.Execute("ROLLBACK");
+    }
   } catch (const RegistryError&) {
     // SQLite has already rolled back after some failures; nothing is left to undo.
   }
 }
 
 void Transaction::Commit() {
-  m_connection.Execute("COMMIT");
+  m_connection.Execute(m_nested ? "RELEASE operation" : "COMMIT");
   m_open = false;
 }
 

@@ -64,11 +64,12 @@ class SqliteConnection {
 };
 
 // One transaction: a writing one takes the write lock at once, so that two writers never
-// deadlock upgrading; rolled back unless committed.
+// deadlock upgrading; rolled back unless committed. A nested one is a savepoint inside a
+// transaction that is already open.
 class Transaction {
  public:
   enum class Kind { Read, Write };
-  Transaction(SqliteConnection& connection, Kind kind);
+  Transaction(SqliteConnection& connection, Kind kind, bool nested = false);
   ~Transaction();
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
@@ -76,6 +77,7 @@ class Transaction {
 
  private:
   SqliteConnection& m_connection;
+  bool m_nested;
   bool m_open = true;
 };
 
