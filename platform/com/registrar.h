@@ -1,0 +1,34 @@
+// The registrar: applies a registration script (registrar_script.h) to the registry.
+//
+// Register mode writes every key with its default value and values; a ForceRemove key is
+// first deleted with everything below it. Unregister mode removes what the script wrote:
+// a ForceRemove key with everything below it; a plain key once the keys below it that the
+// script names are gone, if no other subkey remains (else only the script's values); a
+// NoRemove key never (only what the script names below it). %NAME% in names and values is
+// replaced by the caller's value of that name (names compare without case); %% is one %.
+//
+// A script runs as one transaction: it is applied whole or not at all.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/base/winerror.h"
+
+namespace ombrix::com {
+
+enum class RegistrarMode { Register, Unregister };
+
+struct RegistrarReplacement {
+  std::u16string name;
+  std::u16string value;
+};
+
+// S_OK; DISP_E_EXCEPTION for a script that does not parse or names an unknown replacement
+// (*error then gives the line and the fault); HRESULT_FROM_WIN32 of the registry's code
+// when the registry refuses a step. On any failure nothing of the script is written.
+HRESULT RunRegistrarScript(std::u16string_view script, RegistrarMode mode,
+                           std::span<const RegistrarReplacement> replacements, std::string* error = nullptr);
+
+}  // namespace ombrix::com
