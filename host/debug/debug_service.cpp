@@ -46,6 +46,7 @@ std::shared_ptr<HeapSession> DebugService::sessionOf(script::ScriptHeap& heap) c
 
 void DebugService::heapCreated(script::ScriptHeap& heap, std::shared_ptr<DebugTransport> transport) {
   auto session = std::make_shared<HeapSession>(heap.threadId(), std::move(transport), *this);
+  session->setAbortControl([&heap](bool abort) { heap.setDebuggerEvaluationAbort(abort); });
   session->start();
   std::lock_guard lock(m_mutex);
   m_sessions[&heap] = session;
@@ -62,6 +63,7 @@ void DebugService::heapDestroying(script::ScriptHeap& heap) {
     m_sessions.erase(it);
     if (m_sink) m_sink->sessionRemoved(session);
   }
+  session->setAbortControl(nullptr);
   session->stop();
 }
 

@@ -80,8 +80,22 @@ std::optional<std::vector<CallFrame>> HeapSession::callStack(std::chrono::millis
   return frames;
 }
 
+void HeapSession::abortEvaluation() {
+  std::lock_guard lock(m_mutex);
+  if (m_abortControl) m_abortControl(true);
+}
+
+void HeapSession::setAbortControl(std::function<void(bool)> control) {
+  std::lock_guard lock(m_mutex);
+  m_abortControl = std::move(control);
+}
+
 void HeapSession::evaluate(std::int32_t level, const std::string& expression,
                            std::function<void(std::optional<EvalReply>)> done) {
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_abortControl) m_abortControl(false);  // an earlier abort must not reach this one
+  }
   send(command::Eval, {Dvalue::ofInteger(level), Dvalue::ofString(expression)},
        [done = std::move(done)](std::optional<DebugMessage> reply) {
          if (!reply || reply->kind != DvalueType::Reply || reply->values.size() < 2) return done(std::nullopt);

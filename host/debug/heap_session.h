@@ -81,6 +81,10 @@ class HeapSession : public std::enable_shared_from_this<HeapSession> {
   std::optional<std::vector<CallFrame>> callStack(std::chrono::milliseconds timeout);
   // Evaluates in the frame at `level` (-1 innermost) of the paused heap.
   void evaluate(std::int32_t level, const std::string& expression, std::function<void(std::optional<EvalReply>)> done);
+  // Stops the evaluation that runs in the paused heap (it fails with a time-out error).
+  void abortEvaluation();
+  // How the session reaches its heap's evaluation abort; cleared before the heap ends.
+  void setAbortControl(std::function<void(bool)> control);
   // Lets a paused heap go on; a pause requested meanwhile is requested again.
   void resume();
   // Asks the heap to pause when it next runs script (at most one request outstanding).
@@ -120,6 +124,7 @@ class HeapSession : public std::enable_shared_from_this<HeapSession> {
   bool m_compileBreakGiven = false;
   std::map<std::string, std::shared_ptr<const script::ScriptDocument>> m_documents;
   std::atomic<bool> m_errorGivenToDebugger{false};
+  std::function<void(bool)> m_abortControl;
 };
 
 }  // namespace ombrix::host::debug
