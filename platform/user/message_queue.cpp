@@ -11,12 +11,37 @@ using namespace ombrix::user::detail;
 
 namespace ombrix::user {
 
-void SetUndeliveredMessageHandler(UINT message, UndeliveredMessageHandler handler) {
-  auto guard = Manager().Lock();
+namespace {
+
+void SetHandler(detail::UndeliveredHandlers& handlers, UINT message, UndeliveredMessageHandler handler) {
   if (handler)
-    Manager().undelivered[message] = handler;
+    handlers[message] = handler;
   else
-    Manager().undelivered.erase(message);
+    handlers.erase(message);
+}
+
+}  // namespace
+
+BOOL SetUndeliveredMessageHandler(HWND window, UINT message, UndeliveredMessageHandler handler) {
+  auto guard = Manager().Lock();
+  Window* target = Manager().Find(window);
+  if (!target) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  SetHandler(target->undelivered, message, handler);
+  return TRUE;
+}
+
+BOOL SetUndeliveredThreadMessageHandler(DWORD threadId, UINT message, UndeliveredMessageHandler handler) {
+  auto guard = Manager().Lock();
+  ThreadQueue* queue = Manager().QueueOf(threadId);
+  if (!queue) {
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return FALSE;
+  }
+  SetHandler(queue->undelivered, message, handler);
+  return TRUE;
 }
 
 DWORD MessageClock() {

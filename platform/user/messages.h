@@ -184,14 +184,16 @@ DWORD GetMessagePos();
 
 namespace ombrix::user {
 
-// Posted messages may carry heap records that belong to the receiver. When a message that was
-// accepted into a queue is discarded instead of retrieved (its window is destroyed, or its
-// thread ends, before it is retrieved), the handler registered for its number is called with
-// the message so that the record can be freed. A post that fails (FALSE) hands nothing over:
-// the caller still owns its record. The handler runs on the thread that discards the message,
-// outside every lock of the window manager. Registering nullptr removes the handler.
+// Posted messages may carry heap records that belong to the receiver. A receiver registers a
+// handler for a message number on its window (or, for thread messages, on its thread); when a
+// message that was accepted into the queue is discarded instead of retrieved (the window is
+// destroyed, or the thread ends, first), the handler is called with it so that the record can
+// be freed. A post that fails (FALSE) hands nothing over: the caller still owns its record.
+// Handlers run on the thread that discards the message, outside every lock of the window
+// manager, and go with their window or thread. Registering nullptr removes a handler.
 using UndeliveredMessageHandler = void (*)(const MSG& message);
-void SetUndeliveredMessageHandler(UINT message, UndeliveredMessageHandler handler);
+BOOL SetUndeliveredMessageHandler(HWND window, UINT message, UndeliveredMessageHandler handler);
+BOOL SetUndeliveredThreadMessageHandler(DWORD threadId, UINT message, UndeliveredMessageHandler handler);
 
 // Milliseconds since an arbitrary start, the time base of MSG::time.
 DWORD MessageClock();

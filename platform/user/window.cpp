@@ -46,7 +46,7 @@ HWND TopLevelOf(WindowManager& manager, HWND hwnd) {
 }
 
 void Forget(HWND hwnd) {
-  std::vector<MSG> discarded;
+  DiscardedMessages discarded;
   {
     auto guard = Manager().Lock();
     Manager().Remove(hwnd, discarded);
@@ -215,7 +215,7 @@ BOOL DestroyWindow(HWND hWnd) {
     }
   }
   for (HWND member : order) Send(member, WM_DESTROY, 0, 0);
-  std::vector<MSG> discarded;
+  DiscardedMessages discarded;
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     Send(*it, WM_NCDESTROY, 0, 0);
     auto guard = manager.Lock();

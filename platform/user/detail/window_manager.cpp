@@ -16,7 +16,7 @@ struct QueueOwner {
   DWORD threadId = 0;
   ~QueueOwner() {
     if (!threadId) return;
-    std::vector<MSG> discarded;
+    DiscardedMessages discarded;
     {
       auto guard = Manager().Lock();
       discarded = Manager().ThreadEnded(threadId);
@@ -127,7 +127,7 @@ void WindowManager::Insert(std::shared_ptr<Window> window) {
   TreeChanged();
 }
 
-void WindowManager::Remove(HWND hwnd, std::vector<MSG>& discarded) {
+void WindowManager::Remove(HWND hwnd, DiscardedMessages& discarded) {
   auto window = FindShared(hwnd);
   if (!window) return;
   for (HWND child : std::vector<HWND>(window->children)) Remove(child, discarded);
@@ -137,7 +137,8 @@ void WindowManager::Remove(HWND hwnd, std::vector<MSG>& discarded) {
   if (ThreadQueue* queue = QueueOf(window->threadId)) {
     for (auto it = queue->posted.begin(); it != queue->posted.end();) {
       if (it->hwnd == hwnd) {
-        discarded.push_back(*it);
+        auto handler = window->undelivered.find(it->message);
+        discarded.push_back({*it, handler == window->undelivered.end() ? nullptr : handler->second});
         it = queue->posted.erase(it);
       } else {
         ++it;
@@ -155,8 +156,8 @@ void WindowManager::Remove(HWND hwnd, std::vector<MSG>& discarded) {
   TreeChanged();
 }
 
-std::vector<MSG> WindowManager::ThreadEnded(DWORD threadId) {
-  std::vector<MSG> discarded;
+DiscardedMessages WindowManager::ThreadEnded(DWORD threadId) {
+  DiscardedMessages discarded;
   auto found = queues.find(threadId);
   if (found == queues.end()) return discarded;
   auto queue = found->second;
@@ -164,7 +165,10 @@ std::vector<MSG> WindowManager::ThreadEnded(DWORD threadId) {
   for (auto& [handle, window] : windows)
     if (window->threadId == threadId) owned.push_back(handle);
   for (HWND hwnd : owned) Remove(hwnd, discarded);
-  discarded.insert(discarded.end(), queue->posted.begin(), queue->posted.end());
+  for (const MSG& message : queue->posted) {
+    auto handler = queue->undelivered.find(message.message);
+    discarded.push_back({message, handler == queue->undelivered.end() ? nullptr : handler->second});
+  }
   queue->posted.clear();
   for (auto& sent : queue->incoming) {
     sent->done = true;
@@ -201,16 +205,9 @@ std::shared_ptr<WindowClass> WindowManager::FindClass(LPCWSTR name, HINSTANCE in
   return system ? system : global;
 }
 
-void NotifyUndelivered(const std::vector<MSG>& messages) {
-  for (const MSG& message : messages) {
-    UndeliveredMessageHandler handler = nullptr;
-    {
-      auto guard = Manager().Lock();
-      auto found = Manager().undelivered.find(message.message);
-      if (found != Manager().undelivered.end()) handler = found->second;
-    }
-    if (handler) handler(message);
-  }
+void NotifyUndelivered(const DiscardedMessages& messages) {
+  for (const Discarded& discarded : messages)
+    if (discarded.handler) discarded.handler(discarded.message);
 }
 
 POINT ScreenOrigin(WindowManager& manager, const Window& window) {

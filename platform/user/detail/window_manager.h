@@ -42,6 +42,15 @@ struct WindowClass {
   int windowCount = 0;
 };
 
+using UndeliveredHandlers = std::unordered_map<UINT, UndeliveredMessageHandler>;
+
+// A discarded posted message and the handler its receiver registered for it (or nullptr).
+struct Discarded {
+  MSG message;
+  UndeliveredMessageHandler handler = nullptr;
+};
+using DiscardedMessages = std::vector<Discarded>;
+
 struct Window {
   HWND handle = nullptr;
   DWORD threadId = 0;
@@ -63,6 +72,7 @@ struct Window {
   bool erase = false;
   RECT updateRect;
   std::optional<INT_PTR> dialogResult;
+  UndeliveredHandlers undelivered;
 };
 
 struct ThreadQueue;
@@ -111,6 +121,7 @@ struct ThreadQueue {
   std::deque<InputEvent> input;
   std::deque<std::shared_ptr<SentMessage>> incoming;
   std::vector<std::shared_ptr<SentMessage>> handling;  // sent messages being handled, innermost last
+  UndeliveredHandlers undelivered;  // for thread messages
   bool quitPosted = false;
   int quitCode = 0;
   std::vector<Timer> timers;
@@ -145,7 +156,7 @@ class WindowManager {
   HWND NewHandle();
   void Insert(std::shared_ptr<Window> window);
   // Unlinks a window from the tree and the table; its queued messages are appended to `discarded`.
-  void Remove(HWND hwnd, std::vector<MSG>& discarded);
+  void Remove(HWND hwnd, DiscardedMessages& discarded);
   void Wake(DWORD threadId);
   void TreeChanged() { m_treeChanged.notify_all(); }
   std::condition_variable& TreeChangedSignal() { return m_treeChanged; }
@@ -162,7 +173,6 @@ class WindowManager {
   ATOM nextAtom = 0xC000;
   std::vector<Hook> hooks;  // newest first
   ULONG_PTR nextHook = 0x100;
-  std::unordered_map<UINT, UndeliveredMessageHandler> undelivered;
   DeviceContextProvider* dcProvider = nullptr;
   std::array<bool, 256> asyncKeys{};
   HWND foreground = nullptr;
@@ -171,7 +181,7 @@ class WindowManager {
   UINT_PTR nextThreadTimer = 1;
 
   // Forgets the thread's queue, windows and hooks; answers the messages it still held.
-  std::vector<MSG> ThreadEnded(DWORD threadId);
+  DiscardedMessages ThreadEnded(DWORD threadId);
 
  private:
   WindowManager();
@@ -183,7 +193,7 @@ class WindowManager {
 inline WindowManager& Manager() { return WindowManager::Get(); }
 
 // Calls the undelivered-message handlers; the lock must not be held.
-void NotifyUndelivered(const std::vector<MSG>& messages);
+void NotifyUndelivered(const DiscardedMessages& messages);
 
 // Window-procedure calls of the window manager: direct on the window's thread, across threads
 // through the target's queue. The lock must not be held.

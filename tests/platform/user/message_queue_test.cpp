@@ -86,19 +86,23 @@ void FreeRecord(const MSG& message) {
 
 TEST(MessageQueue, UndeliveredRecordsGoBackToTheirOwner) {
   constexpr UINT kCarriesRecord = WM_USER + 77;
-  ombrix::user::SetUndeliveredMessageHandler(kCarriesRecord, FreeRecord);
   Record::freed = 0;
   HWND window = MakeWindow();
+  HWND other = MakeWindow();
+  ASSERT_TRUE(ombrix::user::SetUndeliveredMessageHandler(window, kCarriesRecord, FreeRecord));
   PostMessageW(window, kCarriesRecord, 0, reinterpret_cast<LPARAM>(new int(1)));
   PostMessageW(window, WM_USER, 0, 0);
+  PostMessageW(other, kCarriesRecord, 0, 0);
   DestroyWindow(window);
-  EXPECT_EQ(Record::freed, 1) << "a window destroyed with the record queued";
+  DestroyWindow(other);
+  EXPECT_EQ(Record::freed, 1) << "a window destroyed with the record queued; other windows' numbers mean other things";
 
   std::atomic<DWORD> id{0};
   std::atomic<bool> posted{false};
   std::thread worker([&] {
     MSG message;
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    ombrix::user::SetUndeliveredThreadMessageHandler(ThisThread(), kCarriesRecord, FreeRecord);
     id = ThisThread();
     while (!posted) std::this_thread::yield();
   });
@@ -107,7 +111,6 @@ TEST(MessageQueue, UndeliveredRecordsGoBackToTheirOwner) {
   posted = true;
   worker.join();
   EXPECT_EQ(Record::freed, 2) << "a thread ending with the record queued";
-  ombrix::user::SetUndeliveredMessageHandler(kCarriesRecord, nullptr);
 }
 
 LRESULT Answer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
