@@ -10,12 +10,23 @@
 #include "platform/com/apartment.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/com_ptr.h"
+#include "platform/com/component_categories.h"
 #include "platform/registry/registry.h"
 
 namespace {
 
 using GetClassObjectEntry = HRESULT (*)(REFCLSID clsid, REFIID iid, LPVOID* object);
 using CanUnloadNowEntry = HRESULT (*)();
+
+// Classes that the platform serves itself, as the system's own libraries do: they need no
+// registration.
+struct BuiltInClass {
+  const CLSID* clsid;
+  HRESULT (*getFactory)(REFIID iid, void** object);
+};
+constexpr BuiltInClass kBuiltInClasses[] = {
+    {&CLSID_StdComponentCategoriesMgr, &ombrix::com::GetComponentCategoriesFactory},
+};
 
 struct LoadedServer {
   std::u16string path;
@@ -120,6 +131,8 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, COSERVERINFO* pSer
   if (pServerInfo) return E_INVALIDARG;
   if (!InApartment()) return CO_E_NOTINITIALIZED;
   if (!(dwClsContext & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
+  for (const BuiltInClass& builtIn : kBuiltInClasses)
+    if (IsEqualCLSID(*builtIn.clsid, rclsid)) return builtIn.getFactory(riid, ppv);
   std::u16string path;
   if (const HRESULT found = InprocServerPath(rclsid, path); FAILED(found)) return found;
   return Servers().GetClassObject(path, rclsid, riid, ppv);
