@@ -20,6 +20,8 @@ HRESULT LoadTypeLibFromSource(std::string_view source, ITypeLib** library, TypeL
 // The description behind a library that this platform loaded; null for any other.
 std::shared_ptr<const LibraryDescription> DescriptionOf(ITypeLib* library);
 
+// Constant-initialised, so a module can define one at namespace scope:
+//   constinit ombrix::com::ModuleTypeLibrary g_typeLibrary(&LoadOurTypeLibrary);
 class ModuleTypeLibrary {
  public:
   using Loader = HRESULT (*)(ITypeLib** library);

@@ -603,6 +603,8 @@ class Parser {
 }  // namespace
 
 TypeLibraryParseResult ParseTypeLibrarySource(std::string_view source) {
+  // Editors may save the source with a byte-order mark.
+  if (source.starts_with("\xEF\xBB\xBF")) source.remove_prefix(3);
   TypeLibraryParseResult result;
   try {
     result.library = Parser(source).ParseFile();

@@ -52,7 +52,7 @@ library SampleLib
 
 HRESULT LoadSampleLibrary(ITypeLib** library) { return ombrix::com::LoadTypeLibFromSource(kSource, library); }
 
-ombrix::com::ModuleTypeLibrary g_sampleLibrary(&LoadSampleLibrary);
+constinit ombrix::com::ModuleTypeLibrary g_sampleLibrary(&LoadSampleLibrary);
 
 std::u16string TextOf(const VARIANT& value) {
   VARIANT text;

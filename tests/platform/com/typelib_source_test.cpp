@@ -92,6 +92,14 @@ TEST(TypeLibrarySource, GoodSourceDescribesTheLibrary) {
   EXPECT_EQ(library.FindInterface(logger.iid), &logger);
 }
 
+TEST(TypeLibrarySource, ByteOrderMarkAndWindowsLineEndsAreAccepted) {
+  auto parsed = ParseTypeLibrarySource("\xEF\xBB\xBF[uuid(6A1E0F10-0000-4000-8000-0000000000B1)]\r\nlibrary L\r\n{\r\n};\r\n");
+  ASSERT_TRUE(parsed.library) << parsed.error.message;
+  EXPECT_EQ(parsed.library->name, u"L");
+  auto bad = ParseTypeLibrarySource("\xEF\xBB\xBF[uuid(6A1E0F10-0000-4000-8000-0000000000B1)]\r\nlibrary L\r\n{\r\n  oops\r\n};");
+  EXPECT_EQ(bad.error.line, 4);
+}
+
 struct BadSource {
   const char* name;
   const char* source;
