@@ -2,14 +2,14 @@
 
 CEvaluateExpressionData::~CEvaluateExpressionData() { ReleaseThread(); }
 
-void CEvaluateExpressionData::HoldThread(IUnknown* thread) {
+void CEvaluateExpressionData::HoldThread(IRemoteDebugApplicationThread* thread) {
   if (thread) thread->AddRef();
   ReleaseThread();
   m_pThread = thread;
 }
 
 void CEvaluateExpressionData::ReleaseThread() {
-  if (IUnknown* thread = m_pThread) {
+  if (IRemoteDebugApplicationThread* thread = m_pThread) {
     m_pThread = nullptr;
     thread->Release();
   }

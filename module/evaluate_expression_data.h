@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/base/types.h"
-#include "platform/com/unknown.h"
+#include "platform/interfaces/activdbg.h"
 
 enum EvalStatus : INT {
   EvalDone = 0,
@@ -27,7 +27,7 @@ class CEvaluateExpressionData {
   CEvaluateExpressionData& operator=(const CEvaluateExpressionData&) = delete;
 
   // Takes one reference to the stopped script thread, releasing any earlier one.
-  void HoldThread(IUnknown* thread);
+  void HoldThread(IRemoteDebugApplicationThread* thread);
   // Releases the script thread's reference, if held.
   void ReleaseThread();
 
@@ -35,7 +35,7 @@ class CEvaluateExpressionData {
   std::u16string m_strExpression;
   HWND m_hWndReply = nullptr;
   DWORD m_dwThreadId = 0;
-  // The stopped script thread (an IRemoteDebugApplicationThread), one counted reference.
-  IUnknown* m_pThread = nullptr;
+  // The stopped script thread, one counted reference.
+  IRemoteDebugApplicationThread* m_pThread = nullptr;
   std::u16string m_strResult;
 };

@@ -206,7 +206,7 @@ TEST(PageInfo, StartsIdleAndFilesEntriesByKind) {
 }
 
 // Counts its references, as a script thread object would.
-class CountedThread : public IUnknown {
+class CountedThread : public IRemoteDebugApplicationThread {
  public:
   HRESULT QueryInterface(REFIID, void** object) override {
     *object = nullptr;
@@ -214,6 +214,15 @@ class CountedThread : public IUnknown {
   }
   ULONG AddRef() override { return ++references; }
   ULONG Release() override { return --references; }
+  HRESULT GetSystemThreadId(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetApplication(IRemoteDebugApplication**) override { return E_NOTIMPL; }
+  HRESULT EnumStackFrames(IEnumDebugStackFrames**) override { return E_NOTIMPL; }
+  HRESULT GetDescription(BSTR*, BSTR*) override { return E_NOTIMPL; }
+  HRESULT SetNextStatement(IDebugStackFrame*, IDebugCodeContext*) override { return E_NOTIMPL; }
+  HRESULT GetState(DWORD*) override { return E_NOTIMPL; }
+  HRESULT Suspend(DWORD*) override { return E_NOTIMPL; }
+  HRESULT Resume(DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetSuspendCount(DWORD*) override { return E_NOTIMPL; }
   ULONG references = 1;
 };
 
