@@ -22,6 +22,14 @@ struct MSG {
 };
 using LPMSG = MSG*;
 
+// The header of every WM_NOTIFY notification (lParam).
+struct NMHDR {
+  HWND hwndFrom = nullptr;
+  UINT_PTR idFrom = 0;
+  UINT code = 0;
+};
+using LPNMHDR = NMHDR*;
+
 constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_CREATE = 0x0001;
 constexpr UINT WM_DESTROY = 0x0002;
