@@ -1,0 +1,158 @@
+#include "platform/controls/edit_control.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/device_context.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/system_colors.h"
+#include "platform/gdi/window_capture.h"
+#include "platform/user/dialog.h"
+#include "platform/user/focus.h"
+#include "platform/user/input.h"
+#include "tests/platform/controls/control_host.h"
+
+using ombrix::test::ControlHost;
+using ombrix::test::Notification;
+
+namespace {
+
+constexpr int kId = 4005;
+
+std::u16string Text(HWND edit) {
+  WCHAR buffer[256] = {};
+  GetWindowTextW(edit, buffer, 256);
+  return buffer;
+}
+
+std::pair<DWORD, DWORD> Selection(HWND edit) {
+  DWORD from = 0, to = 0;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  return {from, to};
+}
+
+void Type(HWND edit, const std::u16string& text) {
+  for (char16_t c : text) SendMessageW(edit, WM_CHAR, c, 0);
+}
+
+int CountColor(HWND window, COLORREF color) {
+  HBITMAP picture = ombrix::gdi::CaptureWindow(window);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, picture);
+  BITMAP info;
+  GetObjectW(picture, sizeof(info), &info);
+  int count = 0;
+  // Inside the border, whose shadow shares the grey of disabled text.
+  for (int y = 3; y < info.bmHeight - 3; ++y)
+    for (int x = 3; x < info.bmWidth - 3; ++x) count += GetPixel(dc, x, y) == color;
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(picture);
+  return count;
+}
+
+const Notification kUpdate{WM_COMMAND, EN_UPDATE, kId};
+const Notification kChange{WM_COMMAND, EN_CHANGE, kId};
+
+}  // namespace
+
+TEST(EditControl, TypingEditsAtTheCaretAndNotifiesEachChange) {
+  ControlHost host;
+  HWND edit = host.add(WC_EDIT, u"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, kId, {0, 0, 200, 22});
+  host.take();
+  Type(edit, u"ab");
+  EXPECT_EQ(host.take(), (std::vector<Notification>{kUpdate, kChange, kUpdate, kChange}));
+  SendMessageW(edit, WM_KEYDOWN, VK_LEFT, 0);
+  Type(edit, u"X");
+  EXPECT_EQ(Text(edit), u"aXb");
+  SendMessageW(edit, WM_CHAR, u'\b', 0);
+  EXPECT_EQ(Text(edit), u"ab");
+  SendMessageW(edit, WM_KEYDOWN, VK_HOME, 0);
+  SendMessageW(edit, WM_KEYDOWN, VK_DELETE, 0);
+  EXPECT_EQ(Text(edit), u"b");
+  host.take();
+  SendMessageW(edit, WM_KEYDOWN, VK_LEFT, 0);
+  SendMessageW(edit, WM_CHAR, u'\b', 0);
+  SendMessageW(edit, WM_CHAR, u'\r', 0);
+  SendMessageW(edit, WM_CHAR, 0x1B, 0);
+  EXPECT_TRUE(host.take().empty()) << "nothing to delete, and Enter and Escape insert nothing";
+}
+
+TEST(EditControl, SelectionReplaceAndSetText) {
+  ControlHost host;
+  HWND edit = host.add(WC_EDIT, u"console", ES_AUTOHSCROLL, kId, {0, 0, 200, 22});
+  EXPECT_EQ(Text(edit), u"console");
+  SendMessageW(edit, EM_SETSEL, 1, 4);
+  EXPECT_EQ(Selection(edit), (std::pair<DWORD, DWORD>{1, 4}));
+  SendMessageW(edit, EM_SETSEL, 5, 2);
+  EXPECT_EQ(Selection(edit), (std::pair<DWORD, DWORD>{2, 5})) << "answers the range in order";
+  SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(u"__"));
+  EXPECT_EQ(Text(edit), u"co__le");
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  EXPECT_EQ(Selection(edit), (std::pair<DWORD, DWORD>{0, 6}));
+  Type(edit, u"z");
+  EXPECT_EQ(Text(edit), u"z") << "typing replaces the selection";
+  // As the input line of the panel puts the caret after a history entry.
+  SetWindowTextW(edit, u"history");
+  SendMessageW(edit, EM_SETSEL, 8, 8);
+  EXPECT_EQ(Selection(edit), (std::pair<DWORD, DWORD>{7, 7}));
+  host.take();
+  SetWindowTextW(edit, u"");
+  EXPECT_EQ(host.take(), (std::vector<Notification>{kUpdate, kChange}));
+  EXPECT_EQ(GetWindowTextLengthW(edit), 0);
+}
+
+TEST(EditControl, LimitReadOnlyAndMargins) {
+  ControlHost host;
+  HWND edit = host.add(WC_EDIT, u"", 0, kId, {0, 0, 200, 22});
+  SendMessageW(edit, EM_LIMITTEXT, 3, 0);
+  host.take();
+  Type(edit, u"abcd");
+  EXPECT_EQ(Text(edit), u"abc");
+  EXPECT_EQ(host.take().back(), (Notification{WM_COMMAND, EN_MAXTEXT, kId}));
+  SendMessageW(edit, EM_SETREADONLY, TRUE, 0);
+  SetWindowTextW(edit, u"x");
+  Type(edit, u"y");
+  EXPECT_EQ(Text(edit), u"x");
+  LRESULT margins = SendMessageW(edit, EM_GETMARGINS, 0, 0);
+  SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(LOWORD(margins) + 16, HIWORD(margins)));
+  EXPECT_EQ(LOWORD(SendMessageW(edit, EM_GETMARGINS, 0, 0)), LOWORD(margins) + 16);
+  EXPECT_EQ(SendMessageW(edit, WM_GETDLGCODE, 0, 0) & (DLGC_WANTCHARS | DLGC_HASSETSEL),
+            DLGC_WANTCHARS | DLGC_HASSETSEL);
+}
+
+TEST(EditControl, CueBannerShowsOnlyWhileEmptyAndUnfocused) {
+  ControlHost host;
+  HWND edit = host.add(WC_EDIT, u"", WS_BORDER, kId, {0, 0, 240, 22});
+  HWND other = host.add(WC_EDIT, u"", 0, kId + 1, {0, 30, 240, 52});
+  SetFocus(other);
+  EXPECT_TRUE(SendMessageW(edit, EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(u"Enter script code to evaluate...")));
+  WCHAR cue[64];
+  SendMessageW(edit, EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue), 64);
+  EXPECT_EQ(std::u16string(cue), u"Enter script code to evaluate...");
+  const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
+  EXPECT_GT(CountColor(edit, grey), 20) << "the banner is drawn in grey";
+  SetFocus(edit);
+  EXPECT_EQ(CountColor(edit, grey), 0) << "hidden while focused";
+  SetFocus(other);
+  SetWindowTextW(edit, u"1+1");
+  EXPECT_EQ(CountColor(edit, grey), 0) << "hidden while there is text";
+  EXPECT_GT(CountColor(edit, GetSysColor(COLOR_WINDOWTEXT)), 10);
+}
+
+TEST(EditControl, FocusChangesAreNotified) {
+  ControlHost host;
+  HWND edit = host.add(WC_EDIT, u"", 0, kId, {0, 0, 100, 22});
+  HWND other = host.add(WC_EDIT, u"", 0, kId + 1, {0, 30, 100, 52});
+  SetFocus(other);
+  host.take();
+  SetFocus(edit);
+  SetFocus(other);
+  auto seen = host.take();
+  std::vector<Notification> mine;
+  for (auto& n : seen)
+    if (n.id == kId) mine.push_back(n);
+  EXPECT_EQ(mine, (std::vector<Notification>{{WM_COMMAND, EN_SETFOCUS, kId}, {WM_COMMAND, EN_KILLFOCUS, kId}}));
+}
