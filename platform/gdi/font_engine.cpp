@@ -8,6 +8,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -76,6 +77,14 @@ class FontSystem {
 
   std::shared_ptr<FontFace> face(const std::string& family, bool bold, bool italic, LONG height);
 
+  // The font set is given back at exit (fontconfig keeps it in a form a leak checker cannot
+  // follow); faces already made stay usable.
+  void releaseConfig() {
+    std::lock_guard lock(m_mutex);
+    if (m_config) FcConfigDestroy(m_config);
+    m_config = nullptr;
+  }
+
  private:
   // A configuration of its own that knows the installed font files: the system one is parsed
   // from XML files and loses memory doing so, and nothing here needs its rules or caches.
@@ -89,6 +98,7 @@ class FontSystem {
       }
     }
     FT_Init_FreeType(&m_library);
+    std::atexit([] { instance().releaseConfig(); });
   }
 
   bool match(const std::string& family, bool bold, bool italic, std::string& file, int& index);
@@ -126,7 +136,7 @@ std::shared_ptr<FontFace> FontSystem::face(const std::string& family, bool bold,
   if (auto it = m_faces.find(key); it != m_faces.end()) return it->second;
   std::string file;
   int index = 0;
-  if (!m_library || !match(family, bold, italic, file, index)) return nullptr;
+  if (!m_library || !m_config || !match(family, bold, italic, file, index)) return nullptr;
   FT_Face face = nullptr;
   if (FT_New_Face(m_library, file.c_str(), index, &face) != 0) return nullptr;
   LONG cell = height == 0 ? kDefaultCellHeight : std::labs(height);
