@@ -34,7 +34,7 @@ HTREEITEM Next(HWND tree, UINT code, HTREEITEM from = nullptr) {
 // TVM_GETITEMRECT takes the item in the rectangle it fills.
 RECT ItemRectRequest(HTREEITEM item) {
   RECT request{};
-  std::memcpy(&request, &item, sizeof(item));
+  std::memcpy(static_cast<void*>(&request), &item, sizeof(item));
   return request;
 }
 
