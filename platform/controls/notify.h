@@ -1,14 +1,8 @@
-// The header of every WM_NOTIFY notification, and the codes common to all controls.
+// The notification codes common to all controls (the header NMHDR is the window layer's).
 #pragma once
 
 #include "platform/base/types.h"
-
-struct NMHDR {
-  HWND hwndFrom = nullptr;
-  UINT_PTR idFrom = 0;
-  UINT code = 0;
-};
-using LPNMHDR = NMHDR*;
+#include "platform/user/messages.h"
 
 constexpr UINT NM_FIRST = 0;
 constexpr UINT NM_OUTOFMEMORY = NM_FIRST - 1;
