@@ -258,9 +258,11 @@ DebugApplication& DebugApplication::instance() {
   static ComPtr<ComObject<DebugApplication>> application = [] {
     auto created = make<DebugApplication>();
     created->m_root = make<RootNode>(*created);
-    DebugService::instance().setSink(created.Get());
     return created;
   }();
+  // Announcing the heaps that exist already may call back here: the object is complete by then.
+  static std::once_flag announced;
+  std::call_once(announced, [] { DebugService::instance().setSink(application.Get()); });
   return *application;
 }
 
@@ -388,7 +390,7 @@ void DebugApplication::sessionAdded(const std::shared_ptr<HeapSession>& session)
   }
   auto root = m_root;
   serviceCallbackPool().submit([root, thread] { root->fireAddChild(thread.Get()); });
-  if (first) MachineDebugManager::instance().processApplicationChanged(true);
+  if (first) MachineDebugManager::instance().processApplicationChanged(this, true);
 }
 
 void DebugApplication::sessionRemoved(const std::shared_ptr<HeapSession>& session) {
@@ -405,7 +407,7 @@ void DebugApplication::sessionRemoved(const std::shared_ptr<HeapSession>& sessio
   thread->detach();
   auto root = m_root;
   serviceCallbackPool().submit([root, thread] { root->fireRemoveChild(thread.Get()); });
-  if (last) MachineDebugManager::instance().processApplicationChanged(false);
+  if (last) MachineDebugManager::instance().processApplicationChanged(this, false);
 }
 
 void DebugApplication::documentAdded(const std::shared_ptr<HeapSession>& session,

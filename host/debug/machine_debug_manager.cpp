@@ -57,8 +57,8 @@ void MachineDebugManager::fire(bool added, ombrix::com::ComPtr<IRemoteDebugAppli
   });
 }
 
-void MachineDebugManager::processApplicationChanged(bool present) {
-  fire(present, ombrix::com::ComPtr<IRemoteDebugApplication>(DebugApplication::instance().pointer()), kProcessCookie);
+void MachineDebugManager::processApplicationChanged(IRemoteDebugApplication* application, bool present) {
+  fire(present, ombrix::com::ComPtr<IRemoteDebugApplication>(application), kProcessCookie);
 }
 
 HRESULT MachineDebugManager::AddApplication(IRemoteDebugApplication* application, DWORD* cookie) {

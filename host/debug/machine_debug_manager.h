@@ -27,7 +27,7 @@ class MachineDebugManager : public ombrix::com::ComObjectRoot<ombrix::com::FreeT
   HRESULT FinalConstruct();
 
   // This process's application has its first heap (true) or has lost its last one.
-  void processApplicationChanged(bool present);
+  void processApplicationChanged(IRemoteDebugApplication* application, bool present);
 
   HRESULT AddApplication(IRemoteDebugApplication* application, DWORD* cookie) override;
   HRESULT RemoveApplication(DWORD cookie) override;
