@@ -11,12 +11,12 @@ namespace {
 
 void Enqueue(ThreadQueue& queue, const MSG& message) {
   queue.posted.push_back(message);
-  queue.wake.notify_all();
+  queue.Signal();
 }
 
 void EnqueueInput(ThreadQueue& queue, const InputEvent& event) {
   queue.input.push_back(event);
-  queue.wake.notify_all();
+  queue.Signal();
 }
 
 WPARAM MouseKeys(const WindowManager& manager) {
@@ -126,7 +126,7 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack) {
     tracking.hoverTime = hoverTime;
     tracking.hoverDue = Clock::now() + std::chrono::milliseconds(hoverTime);
   }
-  queue->wake.notify_all();
+  queue->Signal();
   return TRUE;
 }
 

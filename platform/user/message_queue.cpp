@@ -69,7 +69,7 @@ void Complete(SentMessage& sent, LRESULT result) {
   if (sent.done) return;
   sent.result = result;
   sent.done = true;
-  if (sent.sender) sent.sender->wake.notify_all();
+  if (sent.sender) sent.sender->Signal();
 }
 
 void TrackKeyState(ThreadQueue& queue, const MSG& message) {
@@ -240,10 +240,7 @@ bool Retrieve(Guard& guard, ThreadQueue& queue, MSG* out, HWND filter, UINT firs
 
 void WaitForInput(Guard& guard, ThreadQueue& queue) {
   if (!queue.incoming.empty()) return;
-  if (auto deadline = NextDeadline(queue))
-    queue.wake.wait_until(guard, *deadline);
-  else
-    queue.wake.wait(guard);
+  queue.Wait(guard, NextDeadline(queue));
 }
 
 std::optional<LRESULT> SendAcross(Guard& guard, const Window& target, UINT message, WPARAM wParam, LPARAM lParam,
@@ -262,16 +259,14 @@ std::optional<LRESULT> SendAcross(Guard& guard, const Window& target, UINT messa
   sent->lParam = lParam;
   if (waitForAnswer) sent->sender = manager.queues.at(self.threadId);
   targetQueue->incoming.push_back(sent);
-  targetQueue->wake.notify_all();
+  targetQueue->Signal();
   if (!waitForAnswer) return 0;
   while (!sent->done) {
     if (!self.incoming.empty()) {
       HandleIncoming(guard, self);
       continue;
     }
-    if (!deadline) {
-      self.wake.wait(guard);
-    } else if (self.wake.wait_until(guard, *deadline) == std::cv_status::timeout && !sent->done) {
+    if (self.Wait(guard, deadline) == std::cv_status::timeout && !sent->done) {
       SetLastError(ERROR_TIMEOUT);
       return std::nullopt;
     }
@@ -307,7 +302,7 @@ BOOL PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     return FALSE;
   }
   queue->posted.push_back(MSG{hWnd, Msg, wParam, lParam, ombrix::user::MessageClock(), manager.mouseScreen});
-  queue->wake.notify_all();
+  queue->Signal();
   return TRUE;
 }
 
@@ -320,7 +315,7 @@ BOOL PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) 
     return FALSE;
   }
   queue->posted.push_back(MSG{nullptr, Msg, wParam, lParam, ombrix::user::MessageClock(), manager.mouseScreen});
-  queue->wake.notify_all();
+  queue->Signal();
   return TRUE;
 }
 
@@ -329,7 +324,7 @@ void PostQuitMessage(int nExitCode) {
   ThreadQueue& queue = Manager().CurrentQueue();
   queue.quitPosted = true;
   queue.quitCode = nExitCode;
-  queue.wake.notify_all();
+  queue.Signal();
 }
 
 LRESULT SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) { return Send(hWnd, Msg, wParam, lParam); }

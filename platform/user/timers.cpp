@@ -24,7 +24,7 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
   UINT elapse = std::max(uElapse, USER_TIMER_MINIMUM);
   std::erase_if(queue.timers, [&](const Timer& timer) { return timer.hwnd == hWnd && timer.id == nIDEvent; });
   queue.timers.push_back(Timer{hWnd, nIDEvent, elapse, lpTimerFunc, Clock::now() + std::chrono::milliseconds(elapse)});
-  queue.wake.notify_all();
+  queue.Signal();
   return hWnd && nIDEvent == 0 ? 1 : nIDEvent;
 }
 

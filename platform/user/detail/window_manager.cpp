@@ -37,7 +37,11 @@ std::shared_ptr<WindowClass> MakeRootClass(const char16_t* name) {
 
 }  // namespace
 
-DWORD CurrentThreadId() { return GetCurrentThreadId(); }
+DWORD CurrentThreadId() {
+  // Asked on every call into the window manager; the kernel's answer is a system call.
+  thread_local const DWORD id = GetCurrentThreadId();
+  return id;
+}
 
 std::u16string ToLower(std::u16string_view text) {
   std::u16string lower(text);
@@ -99,7 +103,7 @@ ThreadQueue& WindowManager::CurrentQueue() {
 }
 
 void WindowManager::Wake(DWORD threadId) {
-  if (auto* queue = QueueOf(threadId)) queue->wake.notify_all();
+  if (auto* queue = QueueOf(threadId)) queue->Signal();
 }
 
 void WindowManager::Link(Window& window, HWND parent, HWND insertAfter) {
@@ -172,7 +176,7 @@ DiscardedMessages WindowManager::ThreadEnded(DWORD threadId) {
   queue->posted.clear();
   for (auto& sent : queue->incoming) {
     sent->done = true;
-    if (sent->sender) sent->sender->wake.notify_all();
+    if (sent->sender) sent->sender->Signal();
   }
   queue->incoming.clear();
   queue->alive = false;

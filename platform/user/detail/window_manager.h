@@ -132,7 +132,26 @@ struct ThreadQueue {
   bool focusFollowsActivation = true;
   std::array<BYTE, 256> keyState{};
   MSG last;
+
+  // Wakes the thread if it waits for its queue; the lock must be held.
+  void Signal() {
+    if (waiters) wake.notify_all();
+  }
+  // Waits for a Signal (or the deadline); the lock must be held.
+  std::cv_status Wait(Guard& guard, std::optional<Clock::time_point> deadline) {
+    ++waiters;
+    std::cv_status status = std::cv_status::no_timeout;
+    if (deadline)
+      status = wake.wait_until(guard, *deadline);
+    else
+      wake.wait(guard);
+    --waiters;
+    return status;
+  }
+
+ private:
   std::condition_variable wake;
+  int waiters = 0;
 };
 
 struct Hook {
