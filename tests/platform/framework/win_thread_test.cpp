@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <thread>
 
 #include "platform/base/thread.h"
 #include "platform/base/wait.h"
@@ -61,16 +62,24 @@ class WinThread : public ::testing::Test {
     CWorkerThread::m_bAccept = true;
   }
   void TearDown() override { g_seen = nullptr; }
+  // The object is deleted, and its thread has ended (its queue is gone).
   bool WaitUntilDeleted() {
-    return seen.done.get_future().wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (seen.done.get_future().wait_for(std::chrono::seconds(5)) != std::future_status::ready) return false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (PostThreadMessageW(threadId, WM_NULL, 0, 0)) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
   }
+  DWORD threadId = 0;
   Observations seen;
 };
 
 TEST_F(WinThread, ThreadMessagesReachTheMessageMapOnTheThread) {
   auto* thread = static_cast<CWorkerThread*>(AfxBeginThread(RUNTIME_CLASS(CWorkerThread)));
   ASSERT_TRUE(thread);
-  DWORD id = thread->m_nThreadID;
+  DWORD id = threadId = thread->m_nThreadID;
   EXPECT_NE(id, GetCurrentThreadId());
   ASSERT_TRUE(thread->PostThreadMessage(kWork, 2, 0)) << "the queue exists as soon as the thread is started";
   ASSERT_TRUE(PostThreadMessageW(id, kWork, 3, 0));
@@ -84,8 +93,10 @@ TEST_F(WinThread, ThreadMessagesReachTheMessageMapOnTheThread) {
 
 TEST_F(WinThread, ARefusedStartRunsExitInstanceAndNoLoop) {
   CWorkerThread::m_bAccept = false;
-  CWinThread* thread = AfxBeginThread(RUNTIME_CLASS(CWorkerThread));
+  CWinThread* thread = AfxBeginThread(RUNTIME_CLASS(CWorkerThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
   ASSERT_TRUE(thread);
+  threadId = thread->m_nThreadID;
+  thread->ResumeThread();
   ASSERT_TRUE(WaitUntilDeleted());
   EXPECT_EQ(seen.initCalls, 1);
   EXPECT_EQ(seen.exitCalls, 1);
@@ -96,6 +107,7 @@ TEST_F(WinThread, ASuspendedThreadWaitsForResume) {
   auto* thread = static_cast<CWorkerThread*>(AfxBeginThread(RUNTIME_CLASS(CWorkerThread), THREAD_PRIORITY_NORMAL, 0,
                                                             CREATE_SUSPENDED));
   ASSERT_TRUE(thread);
+  threadId = thread->m_nThreadID;
   ASSERT_TRUE(thread->PostThreadMessage(kWork, 1, 0));
   EXPECT_EQ(seen.initCalls, 0);
   thread->PostThreadMessage(WM_QUIT, 0, 0);
