@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/com/activation.h"
 #include "platform/com/unknown.h"
 
 template <class T>
@@ -63,6 +64,11 @@ class CComPtr {
     *out = nullptr;
     if (!p) return E_POINTER;
     return p->QueryInterface(ombrix::com::IidOf<Q>(), reinterpret_cast<void**>(out));
+  }
+  // A new object of the class (CoCreateInstance) asked for T; what was held is released.
+  HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer = nullptr, DWORD context = CLSCTX_ALL) {
+    Release();
+    return ::CoCreateInstance(clsid, outer, context, ombrix::com::IidOf<T>(), reinterpret_cast<void**>(&p));
   }
   // Whether other is the same COM object (compared by their IUnknown).
   bool IsEqualObject(IUnknown* other) const;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "platform/com/apartment.h"
 #include "platform/framework/com_bstr.h"
 #include "platform/framework/com_ptr.h"
 #include "platform/framework/com_variant.h"
 #include "tests/platform/com/test_interfaces.h"
+#include "tests/support/temp_directory.h"
 
 namespace {
 
@@ -69,6 +71,17 @@ TEST_F(ComHelpersTest, QIPtrAsksForItsInterface) {
   EXPECT_TRUE(!missing);
   other = static_cast<IUnknown*>(thing);
   EXPECT_EQ(ReferenceCount(thing), 2u);
+}
+
+TEST_F(ComHelpersTest, CoCreateInstanceOfAnUnregisteredClassLeavesNull) {
+  ombrix::test::IsolatedMachine machine;
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  CComPtr<IThing> created(thing);
+  EXPECT_EQ(created.CoCreateInstance(ombrix::com::MakeGuid("{6A1E0F10-0000-4000-8000-0000000000D9}")),
+            REGDB_E_CLASSNOTREG);
+  EXPECT_TRUE(!created);
+  EXPECT_EQ(ReferenceCount(thing), 1u) << "the pointer held before was released";
+  CoUninitialize();
 }
 
 TEST(ComBstr, KeepsLengthAndAppends) {
