@@ -1,14 +1,12 @@
 #include "tests/support/program_run.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <iterator>
-#include <thread>
 
+#include "tests/support/forked_child.h"
 #include "tests/support/temp_directory.h"
 
 extern char** environ;
@@ -19,20 +17,6 @@ namespace {
 std::string Content(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-int WaitBounded(pid_t child, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (std::chrono::steady_clock::now() < deadline) {
-    const pid_t ended = waitpid(child, &status, WNOHANG);
-    if (ended == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (ended < 0) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  kill(child, SIGKILL);
-  waitpid(child, &status, 0);
-  return -1;
 }
 
 }  // namespace
@@ -58,7 +42,7 @@ ProgramResult RunProgram(const std::filesystem::path& program, const std::vector
   const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return result;
-  result.exitCode = WaitBounded(child, limit);
+  result.exitCode = WaitForChild(child, limit);
   result.out = Content(out);
   result.err = Content(err);
   return result;

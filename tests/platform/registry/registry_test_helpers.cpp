@@ -1,11 +1,6 @@
 #include "tests/platform/registry/registry_test_helpers.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstring>
-#include <thread>
 
 #include "platform/base/winerror.h"
 
@@ -53,26 +48,6 @@ LONG QueryString(HKEY key, const std::u16string& name, std::u16string& text) {
 bool KeyExists(HKEY parent, const std::u16string& path) {
   ScopedKey key;
   return RegOpenKeyExW(parent, path.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
-}
-
-pid_t StartChild(const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child == 0) _exit(body());
-  return child;
-}
-
-int WaitForChild(pid_t child, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (std::chrono::steady_clock::now() < deadline) {
-    const pid_t ended = waitpid(child, &status, WNOHANG);
-    if (ended == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (ended < 0) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(child, SIGKILL);
-  waitpid(child, &status, 0);
-  return -1;
 }
 
 }  // namespace ombrix::test

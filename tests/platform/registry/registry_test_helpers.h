@@ -1,17 +1,14 @@
-// Small helpers for the registry's tests: an owned key handle, string values as the API
-// stores them, and child processes with a bounded wait.
+// Small helpers for the registry's tests: an owned key handle and string values as the API
+// stores them (child processes come from tests/support/forked_child.h).
 #pragma once
 
-#include <sys/types.h>
-
-#include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/registry/registry.h"
+#include "tests/support/forked_child.h"
 
 namespace ombrix::test {
 
@@ -37,10 +34,5 @@ LONG SetString(HKEY key, const std::u16string& name, std::u16string_view text, D
 // The value's text without its terminator, or the error code of the query.
 LONG QueryString(HKEY key, const std::u16string& name, std::u16string& text);
 bool KeyExists(HKEY parent, const std::u16string& path);
-
-// Runs body in a forked child whose exit status is body's answer.
-pid_t StartChild(const std::function<int()>& body);
-// The child's exit status, or -1 when it did not end in time (it is then killed).
-int WaitForChild(pid_t child, std::chrono::seconds limit = std::chrono::seconds(60));
 
 }  // namespace ombrix::test
