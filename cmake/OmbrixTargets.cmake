@@ -20,16 +20,28 @@ function(ombrix_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# Compiles a resource script into a C++ source that gives the module its resource table.
+# Compiles a resource script (and what it includes and names) with ombrix-rc into a C++
+# source that gives the target its resources; rebuilt when any of those files changes.
+#   ombrix_resources(target script.rc [FUNCTION name] [INCLUDE_DIRECTORIES folder...])
+# FUNCTION makes the source define `std::vector<unsigned char> name()` with the resource
+# directory instead, for the resources of a built-in module. Files are looked up beside the
+# file that names them, then in the include folders (the repository root always).
 function(ombrix_resources target rc_file)
-  get_filename_component(name ${rc_file} NAME_WE)
-  set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}_resources.cpp)
-  get_filename_component(rc_dir ${rc_file} DIRECTORY)
-  file(GLOB_RECURSE res_inputs CONFIGURE_DEPENDS ${rc_dir}/*)
+  cmake_parse_arguments(arg "" "FUNCTION" "INCLUDE_DIRECTORIES" ${ARGN})
+  get_filename_component(rc_path ${rc_file} ABSOLUTE)
+  get_filename_component(name ${rc_path} NAME_WE)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${name}_resources.cpp)
+  set(args ${rc_path} -o ${out} --depfile ${out}.d -I ${PROJECT_SOURCE_DIR})
+  foreach(dir IN LISTS arg_INCLUDE_DIRECTORIES)
+    list(APPEND args -I ${dir})
+  endforeach()
+  if(arg_FUNCTION)
+    list(APPEND args --function ${arg_FUNCTION})
+  endif()
   add_custom_command(OUTPUT ${out}
-    COMMAND ombrix-rc ${rc_file} -o ${out}
-    DEPENDS ombrix-rc ${rc_file} ${res_inputs}
-    WORKING_DIRECTORY ${rc_dir}
+    COMMAND ombrix-rc ${args}
+    DEPENDS ombrix-rc ${rc_path}
+    DEPFILE ${out}.d
     COMMENT "Compiling resources ${rc_file}")
   target_sources(${target} PRIVATE ${out})
 endfunction()
