@@ -45,3 +45,26 @@ function(ombrix_resources target rc_file)
     COMMENT "Compiling resources ${rc_file}")
   target_sources(${target} PRIVATE ${out})
 endfunction()
+
+# A build of the add-on module: the add-on's objects with its resources, the version
+# resource saying `version` (a.b.c.d), or none at all for NONE. The product is one such
+# build; tests load others to see what the module reports for other versions.
+function(ombrix_addon_module target version)
+  set(version_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_version)
+  if(version STREQUAL "NONE")
+    file(WRITE ${version_dir}/version.rc "// This build carries no version resource.\n")
+  else()
+    string(REPLACE "." ";" parts ${version})
+    list(GET parts 0 V1)
+    list(GET parts 1 V2)
+    list(GET parts 2 V3)
+    list(GET parts 3 V4)
+    configure_file(${PROJECT_SOURCE_DIR}/res/version.rc.in ${version_dir}/version.rc @ONLY)
+  endif()
+  add_library(${target}_resources OBJECT)
+  target_link_libraries(${target}_resources PRIVATE ombrix_warnings platform)
+  ombrix_resources(${target}_resources ${PROJECT_SOURCE_DIR}/res/ombrix.rc
+                   INCLUDE_DIRECTORIES ${version_dir} ${PROJECT_SOURCE_DIR}/res)
+  add_library(${target} SHARED $<TARGET_OBJECTS:ombrix_addon_objects> $<TARGET_OBJECTS:${target}_resources>)
+  target_link_libraries(${target} PRIVATE ombrix_warnings PUBLIC platform)
+endfunction()

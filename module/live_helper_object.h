@@ -15,7 +15,7 @@ struct LiveHelperObject {
 };
 
 // Called by the helper object's constructor and destructor on its own thread.
-void RegisterLiveHelperObject(IUnknown* identity, IEntrySink* sink);
+void RegisterLiveHelperObject(IUnknown* object, IEntrySink* sink);
 void UnregisterLiveHelperObject(IEntrySink* sink);
 
 // The live helper object of the calling thread; serial 0 when there is none.

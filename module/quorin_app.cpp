@@ -5,7 +5,6 @@
 #include "module/com_module.h"
 #include "module/trace_log.h"
 #include "module/trace_steps.h"
-#include "platform/base/clock.h"
 #include "platform/base/event.h"
 #include "platform/base/file.h"
 #include "platform/base/handle.h"
@@ -14,8 +13,6 @@
 
 CQuorinApp theApp;
 HANDLE g_hDebuggerThreadEnded = nullptr;
-LONGLONG g_llCounterFrequency = 0;
-bool g_bHighResolutionCounter = false;
 
 namespace {
 
@@ -40,12 +37,6 @@ bool HostIsWindowsShell() {
   return executable.find(u"explorer.exe") != std::u16string::npos;
 }
 
-void ReadCounterFrequency() {
-  LARGE_INTEGER frequency{};
-  g_bHighResolutionCounter = QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0;
-  g_llCounterFrequency = g_bHighResolutionCounter ? frequency.QuadPart : 0;
-}
-
 }  // namespace
 
 BOOL CQuorinApp::InitInstance() {
@@ -65,7 +56,6 @@ BOOL CQuorinApp::InitInstance() {
   }
   TraceStep(Step::ComModuleReady);
   g_hDebuggerThreadEnded = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  ReadCounterFrequency();
   const BOOL frameworkReady = CWinApp::InitInstance();
   TraceStep(Step::FrameworkInitialised);
   if (!frameworkReady) {

@@ -14,7 +14,3 @@ extern CQuorinApp theApp;
 
 // Signalled when the debugger thread object is deleted; the last helper object waits on it.
 extern HANDLE g_hDebuggerThreadEnded;
-
-// The performance counter's frequency, read once at load; the console's timers use it.
-extern LONGLONG g_llCounterFrequency;
-extern bool g_bHighResolutionCounter;
