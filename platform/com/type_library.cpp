@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/base/resource.h"
 #include "platform/com/object.h"
 #include "platform/com/platform_module.h"
 
@@ -200,6 +201,20 @@ HRESULT LoadTypeLibFromSource(std::string_view source, ITypeLib** library, TypeL
   }
   return ComObject<TypeLibrary>::CreateInstance(PlatformModule(), nullptr, IID_ITypeLib,
                                                 reinterpret_cast<void**>(library), std::move(description));
+}
+
+HRESULT LoadTypeLibFromResource(HMODULE module, WORD resourceId, ITypeLib** library, TypeLibrarySourceError* error) {
+  if (!library) return E_INVALIDARG;
+  *library = nullptr;
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(resourceId), u"TYPELIB");
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const void* data = loaded ? LockResource(loaded) : nullptr;
+  if (!data) {
+    if (error) *error = TypeLibrarySourceError{0, "no TYPELIB resource " + std::to_string(resourceId)};
+    return TYPE_E_CANTLOADLIBRARY;
+  }
+  return LoadTypeLibFromSource(std::string_view(static_cast<const char*>(data), SizeofResource(module, found)), library,
+                               error);
 }
 
 std::shared_ptr<const LibraryDescription> DescriptionOf(ITypeLib* library) {

@@ -17,6 +17,11 @@ namespace ombrix::com {
 // the line and the fault.
 HRESULT LoadTypeLibFromSource(std::string_view source, ITypeLib** library, TypeLibrarySourceError* error = nullptr);
 
+// The library in the module's "TYPELIB" resource resourceId; TYPE_E_CANTLOADLIBRARY when the
+// module has no such resource or its source does not parse (*error then says why).
+HRESULT LoadTypeLibFromResource(HMODULE module, WORD resourceId, ITypeLib** library,
+                                TypeLibrarySourceError* error = nullptr);
+
 // The description behind a library that this platform loaded; null for any other.
 std::shared_ptr<const LibraryDescription> DescriptionOf(ITypeLib* library);
 

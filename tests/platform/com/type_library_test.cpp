@@ -101,6 +101,22 @@ TEST(TypeLibrary, BadSourceReportsTheLine) {
   EXPECT_EQ(error.line, 3);
 }
 
+TEST(TypeLibrary, LoadsFromTheModulesResource) {
+  ComPtr<ITypeLib> library;
+  ASSERT_EQ(ombrix::com::LoadTypeLibFromResource(nullptr, 1, library.ReleaseAndGetAddressOf()), S_OK);
+  BSTR name = nullptr;
+  ASSERT_EQ(library->GetDocumentation(-1, &name, nullptr, nullptr, nullptr), S_OK);
+  EXPECT_EQ(Take(name), u"ResourceLib");
+
+  ombrix::com::TypeLibrarySourceError error;
+  EXPECT_EQ(ombrix::com::LoadTypeLibFromResource(nullptr, 2, library.ReleaseAndGetAddressOf(), &error),
+            TYPE_E_CANTLOADLIBRARY);
+  EXPECT_EQ(error.line, 4) << error.message;
+  EXPECT_EQ(ombrix::com::LoadTypeLibFromResource(nullptr, 3, library.ReleaseAndGetAddressOf(), &error),
+            TYPE_E_CANTLOADLIBRARY);
+  EXPECT_EQ(error.message, "no TYPELIB resource 3");
+}
+
 HRESULT FailingLoader(ITypeLib**) { return TYPE_E_CANTLOADLIBRARY; }
 int g_loads = 0;
 HRESULT CountingLoader(ITypeLib** library) {
