@@ -5,6 +5,31 @@ namespace {
 
 enum class State { Selector, Property, Value, Comment, SingleQuoted, DoubleQuoted };
 
+// The characters each state copies as they are.
+constexpr PlainSet kSelector = PlainSet::AllBut(u"\r\n\\{}/<");
+constexpr PlainSet kProperty = PlainSet::AllBut(u"\r\n\\{}/<:");
+constexpr PlainSet kValue = PlainSet::AllBut(u"\r\n\\{}/<'\";");
+constexpr PlainSet kComment = PlainSet::AllBut(u"\r\n\\{}<*");
+constexpr PlainSet kSingleQuoted = PlainSet::AllBut(u"\r\n\\{}<'");
+constexpr PlainSet kDoubleQuoted = PlainSet::AllBut(u"\r\n\\{}<\"");
+
+void CopyPlain(State state, const WCHAR*& in, const WCHAR* end, RtfOutput& out) {
+  switch (state) {
+    case State::Selector:
+      return out.CopyPlain<kSelector>(in, end);
+    case State::Property:
+      return out.CopyPlain<kProperty>(in, end);
+    case State::Value:
+      return out.CopyPlain<kValue>(in, end);
+    case State::Comment:
+      return out.CopyPlain<kComment>(in, end);
+    case State::SingleQuoted:
+      return out.CopyPlain<kSingleQuoted>(in, end);
+    case State::DoubleQuoted:
+      return out.CopyPlain<kDoubleQuoted>(in, end);
+  }
+}
+
 std::u16string_view ColorOf(State state) {
   switch (state) {
     case State::Property:
@@ -29,7 +54,9 @@ void FormatCss(const WCHAR*& in, const WCHAR* end, RtfOutput& out, bool nested) 
   out.Put(color::Selector);
   EndStep(in, end, out, start);
 
-  while (in < end) {
+  while (true) {
+    CopyPlain(state, in, end, out);
+    if (in == end) break;
     WCHAR* const step = out.Position();
     const WCHAR c = *in;
     switch (c) {

@@ -18,6 +18,36 @@ enum class State {
   Comment
 };
 
+// The characters each state copies as they are.
+constexpr PlainSet kText = PlainSet::AllBut(u"\r\n\\{}<");
+constexpr PlainSet kTagName = PlainSet::AllBut(u"\r\n\\{}> ");
+constexpr PlainSet kAttributeName = PlainSet::AllBut(u"\r\n\\{}>=");
+constexpr PlainSet kUnquotedValue = PlainSet::AllBut(u"\r\n\\{}> ");
+constexpr PlainSet kSingleQuotedValue = PlainSet::AllBut(u"\r\n\\{}'");
+constexpr PlainSet kDoubleQuotedValue = PlainSet::AllBut(u"\r\n\\{}\"");
+constexpr PlainSet kComment = PlainSet::AllBut(u"\r\n\\{}-");
+
+void CopyPlain(State state, const WCHAR*& in, const WCHAR* end, RtfOutput& out) {
+  switch (state) {
+    case State::Text:
+      return out.CopyPlain<kText>(in, end);
+    case State::TagName:
+      return out.CopyPlain<kTagName>(in, end);
+    case State::InsideTag:  // every character but a few names an attribute
+      return;
+    case State::AttributeName:
+      return out.CopyPlain<kAttributeName>(in, end);
+    case State::UnquotedValue:
+      return out.CopyPlain<kUnquotedValue>(in, end);
+    case State::SingleQuotedValue:
+      return out.CopyPlain<kSingleQuotedValue>(in, end);
+    case State::DoubleQuotedValue:
+      return out.CopyPlain<kDoubleQuotedValue>(in, end);
+    case State::Comment:
+      return out.CopyPlain<kComment>(in, end);
+  }
+}
+
 // The states in which ">" closes the tag.
 bool IsTagMarkup(State state) {
   return state == State::TagName || state == State::InsideTag || state == State::AttributeName ||
@@ -37,7 +67,9 @@ class PageFormatter {
   explicit PageFormatter(RtfOutput& out) : m_out(out) {}
 
   void Format(const WCHAR*& in, const WCHAR* end) {
-    while (in < end) {
+    while (true) {
+      CopyPlain(m_state, in, end, m_out);
+      if (in == end) break;
       WCHAR* const step = m_out.Position();
       const bool tagClosed = FormatChar(in);
       ++in;

@@ -186,9 +186,10 @@ inline bool MatchKeyword(const WCHAR* text, const KeywordTable& table) {
   return !group.empty() && MatchKeywordGroup(text, group, table.IgnoresCase());
 }
 
-// A quick test before the lookups of one language: whether the word at a text could be an
-// entry of any of its tables at all, by its first character (A-Z folded) and its length.
-// A "no" is final; a "yes" leaves the answer to MatchKeyword.
+// A quick test before the lookups of one language: whether a word could be an entry of any
+// of its tables at all, by its first character (A-Z folded) and its length (entries hold no
+// delimiter, so an entry matches only a whole word). A "no" is final; a "yes" leaves the
+// answer to MatchKeyword.
 class NameFilter {
  public:
   template <typename... Tables>
@@ -198,17 +199,13 @@ class NameFilter {
     }
   }
 
-  bool MayMatch(const WCHAR* text) const {
-    const WCHAR first = FoldCase(*text);
-    if (first >= m_lengths.size() || m_lengths[first] == 0) return false;
-    // A longer word cannot be an entry; the scan stops there.
-    std::size_t length = 1;
-    while (length < kLongest && !IsRtfDelimiter(text[length])) ++length;
-    return (m_lengths[first] >> length) & 1u;
+  // word: the text up to the delimiter that ends the word, length characters.
+  bool MayMatch(const WCHAR* word, std::size_t length) const {
+    const WCHAR first = FoldCase(*word);
+    return first < m_lengths.size() && length < 32 && ((m_lengths[first] >> length) & 1u);
   }
 
  private:
-  static constexpr std::size_t kLongest = 31;
   std::array<std::uint32_t, 128> m_lengths{};
 };
 

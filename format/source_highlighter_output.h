@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "format/source_highlighter_plain_set.h"
 #include "platform/base/types.h"
 
 namespace source_highlighter {
@@ -45,25 +46,41 @@ class RtfOutput {
   // Characters left before the limit (negative while a step is past it).
   std::ptrdiff_t Room() const { return m_limit - m_pos; }
   WCHAR Last() const { return m_pos[-1]; }
+  // Characters that may be written before the next step must look at the limit.
+  std::ptrdiff_t Span() const { return m_mark - m_pos; }
 
   void Put(WCHAR c) { *m_pos++ = c; }
   void Put(std::u16string_view text) { m_pos = std::copy(text.begin(), text.end(), m_pos); }
 
-  // Copies the characters from in that plain accepts as they are, up to the first other one,
-  // to end, or to where the body must next be checked: each of them a step of its own.
-  template <typename Plain>
-  void CopyPlain(const WCHAR*& in, const WCHAR* end, const Plain& plain) {
+  // Copies the characters from in that kPlain accepts as they are, up to the first other one,
+  // to end, or to where the body must next be checked: each of them a step of its own. The set
+  // is a template argument, so that each set's test is compiled for it. Whole lane groups are
+  // stored even when fewer are accepted: those land below the mark and are written over next.
+  template <const PlainSet& kPlain>
+  void CopyPlain(const WCHAR*& in, const WCHAR* end) {
     const WCHAR* const stop = in + std::min(end - in, m_mark - m_pos);
     const WCHAR* from = in;
     WCHAR* to = m_pos;
-    // Four at a time while all four are plain, which is most of the time.
-    while (stop - from >= 4 && plain(from[0]) && plain(from[1]) && plain(from[2]) && plain(from[3])) {
-      to = std::copy_n(from, 4, to);
-      from += 4;
+    while (stop - from >= std::ptrdiff_t(kLaneCount)) {
+      Lanes lanes;
+      __builtin_memcpy(&lanes, from, sizeof lanes);
+      __builtin_memcpy(to, &lanes, sizeof lanes);
+      const std::size_t accepted = AcceptedPrefix(kPlain, lanes);
+      from += accepted;
+      to += accepted;
+      if (accepted < kLaneCount) break;
     }
-    while (from < stop && plain(*from)) *to++ = *from++;
+    while (from < stop && kPlain(*from)) *to++ = *from++;
     in = from;
     m_pos = to;
+  }
+
+  // Writes count characters from run, a lane's worth at a time.
+  void PutRun(const WCHAR* run, std::size_t count) {
+    std::size_t i = 0;
+    for (; i + kLaneCount <= count; i += kLaneCount) __builtin_memcpy(m_pos + i, run + i, sizeof(Lanes));
+    for (; i < count; ++i) m_pos[i] = run[i];
+    m_pos += count;
   }
 
   // Ends the step that began at stepStart; false once the limit is reached, and from then on.

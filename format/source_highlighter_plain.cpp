@@ -2,8 +2,16 @@
 
 namespace source_highlighter {
 
+namespace {
+
+constexpr PlainSet kPlain = PlainSet::AllBut(u"\r\n\\{}");
+
+}  // namespace
+
 void FormatPlain(const WCHAR*& in, const WCHAR* end, RtfOutput& out) {
-  while (in < end) {
+  while (true) {
+    out.CopyPlain<kPlain>(in, end);
+    if (in == end) break;
     WCHAR* const step = out.Position();
     switch (const WCHAR c = *in) {
       case u'\n':

@@ -9,47 +9,90 @@ namespace source_highlighter {
 namespace {
 
 enum class State { Code, Word, Keyword, LineComment, BlockComment, SingleQuoted, DoubleQuoted };
-constexpr std::size_t kStateCount = 7;
 
-// What every line and every state has to watch for: line ends, escapes and the closing tag.
-constexpr std::u16string_view kAlwaysSpecial = u"\r\n\\{}<";
+// The characters each state copies as they are. Every state watches for line ends, escapes and
+// the closing tag.
+constexpr PlainSet kWordCharacters = PlainSet::WordCharacters();
+constexpr PlainSet kLineCommentText = PlainSet::AllBut(u"\r\n\\{}<");
+constexpr PlainSet kDoubleQuotedText = PlainSet::AllBut(u"\r\n\\{}<\"");
+constexpr PlainSet kNothing = PlainSet::None();
 
 struct JavaScriptRules {
   static constexpr bool kSlashComments = true;        // "//" and "/* */"
   static constexpr bool kApostropheComments = false;  // "'" opens a string instead
-  static bool IsName(const WCHAR* text) {
+  static bool IsName(const WCHAR* word, std::size_t length) {
     static constexpr NameFilter kFilter(JsKeywords, JsFunctions, JsObjects);
-    return kFilter.MayMatch(text) &&
-           (MatchKeyword(text, JsKeywords) || MatchKeyword(text, JsFunctions) || MatchKeyword(text, JsObjects));
+    return kFilter.MayMatch(word, length) &&
+           (MatchKeyword(word, JsKeywords) || MatchKeyword(word, JsFunctions) || MatchKeyword(word, JsObjects));
   }
-  static constexpr std::array<PlainSet, kStateCount> kPlain = {
-      PlainSet::DelimitersBut(u"\r\n\\{}</'\""),  // Code
-      PlainSet::WordCharacters(),                 // Word
-      PlainSet::WordCharacters(),                 // Keyword
-      PlainSet::AllBut(kAlwaysSpecial),           // LineComment
-      PlainSet::AllBut(u"\r\n\\{}<*"),            // BlockComment
-      PlainSet::AllBut(u"\r\n\\{}<'"),            // SingleQuoted
-      PlainSet::AllBut(u"\r\n\\{}<\""),           // DoubleQuoted
-  };
+  static constexpr PlainSet kCode = PlainSet::DelimitersBut(u"\r\n\\{}</'\"");
+  static constexpr PlainSet kBlockCommentText = PlainSet::AllBut(u"\r\n\\{}<*");
+  static constexpr PlainSet kSingleQuotedText = PlainSet::AllBut(u"\r\n\\{}<'");
 };
 
 struct VbScriptRules {
   static constexpr bool kSlashComments = false;
   static constexpr bool kApostropheComments = true;  // to the end of the line
-  static bool IsName(const WCHAR* text) {
+  static bool IsName(const WCHAR* word, std::size_t length) {
     static constexpr NameFilter kFilter(VbsKeywords, VbsFunctions);
-    return kFilter.MayMatch(text) && (MatchKeyword(text, VbsKeywords) || MatchKeyword(text, VbsFunctions));
+    return kFilter.MayMatch(word, length) && (MatchKeyword(word, VbsKeywords) || MatchKeyword(word, VbsFunctions));
   }
-  static constexpr std::array<PlainSet, kStateCount> kPlain = {
-      PlainSet::DelimitersBut(u"\r\n\\{}<'\""),  // Code
-      PlainSet::WordCharacters(),                // Word
-      PlainSet::WordCharacters(),                // Keyword
-      PlainSet::AllBut(kAlwaysSpecial),          // LineComment
-      PlainSet::None(),                          // BlockComment
-      PlainSet::None(),                          // SingleQuoted
-      PlainSet::AllBut(u"\r\n\\{}<\""),          // DoubleQuoted
-  };
+  static constexpr PlainSet kCode = PlainSet::DelimitersBut(u"\r\n\\{}<'\"");
+  static constexpr const PlainSet& kBlockCommentText = kNothing;
+  static constexpr const PlainSet& kSingleQuotedText = kNothing;
 };
+
+template <typename Rules>
+void CopyPlain(State state, const WCHAR*& in, const WCHAR* end, RtfOutput& out) {
+  switch (state) {
+    case State::Code:
+      return out.CopyPlain<Rules::kCode>(in, end);
+    case State::Word:
+    case State::Keyword:
+      return out.CopyPlain<kWordCharacters>(in, end);
+    case State::LineComment:
+      return out.CopyPlain<kLineCommentText>(in, end);
+    case State::BlockComment:
+      return out.CopyPlain<Rules::kBlockCommentText>(in, end);
+    case State::SingleQuoted:
+      return out.CopyPlain<Rules::kSingleQuotedText>(in, end);
+    case State::DoubleQuoted:
+      return out.CopyPlain<kDoubleQuotedText>(in, end);
+  }
+}
+
+// The end of the word that starts at word: its first delimiter.
+const WCHAR* WordEnd(const WCHAR* word) {
+  while (!IsRtfDelimiter(*word)) ++word;
+  return word;
+}
+
+// A whole word in code state at once: its name colour, its characters and, when a delimiter
+// follows, the switch back to colour 1 that the delimiter's step begins with. Only for a word
+// of single-byte characters that fits before the next look at the limit; false leaves the
+// word to the steps of its characters.
+template <typename Rules>
+bool FormatWord(const WCHAR*& in, const WCHAR* end, RtfOutput& out) {
+  const WCHAR* const word = in;
+  const WCHAR* wordEnd = word;
+  while (end - wordEnd >= std::ptrdiff_t(kLaneCount)) {
+    Lanes lanes;
+    __builtin_memcpy(&lanes, wordEnd, sizeof lanes);
+    const std::size_t accepted = AcceptedPrefix(kWordCharacters, lanes);
+    wordEnd += accepted;
+    if (accepted < kLaneCount) break;
+  }
+  while (kWordCharacters(*wordEnd)) ++wordEnd;
+  if (*wordEnd > 0xFF) return false;
+  const std::size_t length = std::size_t(wordEnd - word);
+  const std::size_t most = color::Name.size() + length + color::Code.size();
+  if (std::ptrdiff_t(most) > out.Span()) return false;
+  if (Rules::IsName(word, length)) out.Put(color::Name);
+  out.PutRun(word, length);
+  if (wordEnd < end) out.Put(color::Code);
+  in = wordEnd;
+  return true;
+}
 
 bool IsQuoted(State state) { return state == State::SingleQuoted || state == State::DoubleQuoted; }
 bool IsCommentOrQuoted(State state) {
@@ -62,7 +105,7 @@ void FormatScript(const WCHAR*& input, const WCHAR* end, RtfOutput& out, bool ne
   State state = State::Code;
   // A character with no rule of its own; names are looked up only where a word starts.
   const auto emitOther = [&](WCHAR c) {
-    if (state == State::Code && Rules::IsName(in)) {
+    if (state == State::Code && Rules::IsName(in, std::size_t(WordEnd(in) - in))) {
       out.Put(color::Name);
       out.Put(c);
       state = State::Keyword;
@@ -86,8 +129,12 @@ void FormatScript(const WCHAR*& input, const WCHAR* end, RtfOutput& out, bool ne
   };
 
   while (true) {
-    out.CopyPlain(in, end, Rules::kPlain[std::size_t(state)]);
+    CopyPlain<Rules>(state, in, end, out);
     if (in == end) break;
+    if (state == State::Code && !IsRtfDelimiter(*in) && FormatWord<Rules>(in, end, out)) {
+      if (!out.Commit(out.Position())) in = end;
+      continue;
+    }
     WCHAR* const step = out.Position();
     const WCHAR c = *in;
     if ((state == State::Word || state == State::Keyword) && IsRtfDelimiter(c)) {

@@ -1,0 +1,106 @@
+// The characters a state writes as they are and that leave the state as it is, so that runs of
+// them are copied without a look at each one's rules. Only code units from 1 to 255 qualify.
+//
+// A set is tested one character at a time, or eight at a time in vector lanes (GCC and Clang
+// vector extensions, which become SSE2 or NEON): the lanes accept a part of the set that has a
+// short description (all but a few characters, the ASCII word characters, blanks), and the
+// characters they do not accept are left to the single test.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "format/source_highlighter_text.h"
+#include "platform/base/types.h"
+
+namespace source_highlighter {
+
+using Lanes = std::uint16_t __attribute__((vector_size(16)));
+inline constexpr std::size_t kLaneCount = sizeof(Lanes) / sizeof(WCHAR);
+
+// c in every lane (operations between vectors only, which every compiler takes).
+constexpr Lanes Splat(WCHAR c) { return Lanes{c, c, c, c, c, c, c, c}; }
+
+class PlainSet {
+ public:
+  // Every character from 1 to 255 but those listed (at most twelve).
+  static constexpr PlainSet AllBut(std::u16string_view excluded) {
+    if (excluded.size() > kMostExcluded) throw "more excluded characters than the lanes test";
+    PlainSet set(Kind::AllBut);
+    for (std::size_t c = 1; c < set.m_plain.size(); ++c) set.m_plain[c] = true;
+    for (std::size_t i = 0; i < set.m_excluded.size(); ++i) {
+      const WCHAR c = excluded.empty() ? 0 : excluded[i % excluded.size()];
+      set.m_excluded[i] = Splat(c);
+    }
+    return set.Without(excluded);
+  }
+  // The characters that are not delimiters.
+  static constexpr PlainSet WordCharacters() {
+    PlainSet set(Kind::Word);
+    for (std::size_t c = 1; c < set.m_plain.size(); ++c) set.m_plain[c] = c >= kDelimiters.size() || !kDelimiters[c];
+    return set;
+  }
+  // The delimiters but those listed, which must not be blanks.
+  static constexpr PlainSet DelimitersBut(std::u16string_view excluded) {
+    PlainSet set(Kind::Blanks);
+    for (std::size_t c = 1; c < kDelimiters.size(); ++c) set.m_plain[c] = kDelimiters[c];
+    return set.Without(excluded);
+  }
+  static constexpr PlainSet None() { return PlainSet(Kind::None); }
+
+  bool operator()(WCHAR c) const { return c < m_plain.size() && m_plain[c]; }
+
+  // For each lane, all ones where the set certainly holds its character.
+  Lanes Accepts(Lanes c) const {
+    switch (m_kind) {
+      case Kind::AllBut: {
+        // Spelt out rather than looped, so that each comparison is one instruction.
+        const Lanes single = c <= Splat(0xFF);
+        const auto differs = [&](const Lanes& excluded) -> Lanes { return c != excluded; };
+        return [&]<std::size_t... i>(std::index_sequence<i...>) { return (single & ... & differs(m_excluded[i])); }
+        (std::make_index_sequence<kMostExcluded>());
+      }
+      case Kind::Word: {
+        const Lanes letter = (c | Splat(0x20)) - Splat(u'a');  // A-Z and a-z to 0-25, all else above
+        const Lanes digit = c - Splat(u'0');
+        return (letter < Splat(26)) | (digit < Splat(10)) | (c == Splat(u'_')) | (c == Splat(u'$'));
+      }
+      case Kind::Blanks:
+        return (c == Splat(u' ')) | (c == Splat(u'\t'));
+      case Kind::None:
+        break;
+    }
+    return Lanes{};
+  }
+
+ private:
+  enum class Kind { AllBut, Word, Blanks, None };
+
+  constexpr explicit PlainSet(Kind kind) : m_kind(kind) {}
+
+  constexpr PlainSet Without(std::u16string_view excluded) const {
+    PlainSet set = *this;
+    for (WCHAR c : excluded) set.m_plain[c] = false;
+    return set;
+  }
+
+  Kind m_kind;
+  std::array<bool, 256> m_plain{};
+  static constexpr std::size_t kMostExcluded = 12;
+  std::array<Lanes, kMostExcluded> m_excluded{};  // AllBut: each listed character in every lane, repeated to fill
+};
+
+// The number of leading lanes the set accepts, 0 to kLaneCount.
+inline std::size_t AcceptedPrefix(const PlainSet& set, Lanes c) {
+  const Lanes rejected = ~set.Accepts(c);
+  std::uint64_t halves[2];
+  __builtin_memcpy(halves, &rejected, sizeof halves);
+  if (halves[0] != 0) return std::size_t(__builtin_ctzll(halves[0])) / 16;
+  if (halves[1] != 0) return 4 + std::size_t(__builtin_ctzll(halves[1])) / 16;
+  return kLaneCount;
+}
+
+}  // namespace source_highlighter
