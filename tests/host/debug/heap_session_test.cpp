@@ -16,6 +16,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The outcome of a run, which must come within a bound: a run that stays stopped ends the
+// test program rather than hanging it.
+script::ScriptOutcome within(std::future<script::ScriptOutcome>&& outcome) {
+  if (outcome.wait_for(10s) != std::future_status::ready) {
+    ADD_FAILURE() << "the script did not end";
+    std::_Exit(1);
+  }
+  return outcome.get();
+}
+
 // Takes every break and hands it to the test, which resumes it.
 class RecordingSink : public BreakSink {
  public:
@@ -138,7 +148,7 @@ TEST_F(HeapSessionTest, UncaughtErrorStopsTheHeapWithEveryFrame) {
   }
   EXPECT_EQ((*frames)[3].line, 4u);
   session->resume();
-  EXPECT_FALSE(done.get().succeeded);
+  EXPECT_FALSE(within(std::move(done)).succeeded);
   ASSERT_EQ(thread.reports().size(), 1u);
 }
 
@@ -155,7 +165,7 @@ TEST_F(HeapSessionTest, CompileFailureNamesItsDocumentAndLine) {
   ASSERT_TRUE(frames);
   EXPECT_TRUE(frames->empty());
   session->resume();
-  EXPECT_FALSE(done.get().succeeded);
+  EXPECT_FALSE(within(std::move(done)).succeeded);
 }
 
 TEST_F(HeapSessionTest, DebuggerStatementIsAPlainBreak) {
@@ -165,13 +175,13 @@ TEST_F(HeapSessionTest, DebuggerStatementIsAPlainBreak) {
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->second.kind, BreakEvent::Kind::Statement);
   stop->first->resume();
-  const auto outcome = done.get();
+  const auto outcome = within(std::move(done));
   EXPECT_TRUE(outcome.succeeded);
 }
 
 TEST_F(HeapSessionTest, RequestedPauseHappensWhenTheHeapNextRunsScript) {
   HeapThread thread;
-  EXPECT_TRUE(thread.run(u"var idle = 1;").get().succeeded);
+  EXPECT_TRUE(within(thread.run(u"var idle = 1;")).succeeded);
   auto session = DebugService::instance().sessionOfThread(thread.heap().threadId());
   ASSERT_TRUE(session);
   session->requestPause();
@@ -180,7 +190,7 @@ TEST_F(HeapSessionTest, RequestedPauseHappensWhenTheHeapNextRunsScript) {
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->second.kind, BreakEvent::Kind::Halt);
   session->resume();
-  EXPECT_TRUE(done.get().succeeded);
+  EXPECT_TRUE(within(std::move(done)).succeeded);
 }
 
 TEST_F(HeapSessionTest, PauseReachesARunningLoop) {
@@ -200,7 +210,7 @@ TEST_F(HeapSessionTest, PauseReachesARunningLoop) {
   EXPECT_EQ(timeout->second.kind, BreakEvent::Kind::Error);
   EXPECT_NE(timeout->second.message.find(u"timeout"), std::u16string::npos);
   timeout->first->resume();
-  EXPECT_FALSE(done.get().succeeded);
+  EXPECT_FALSE(within(std::move(done)).succeeded);
 }
 
 TEST_F(HeapSessionTest, EvaluationSeesTheInnermostFrameAndCanBeAborted) {
@@ -211,7 +221,9 @@ TEST_F(HeapSessionTest, EvaluationSeesTheInnermostFrameAndCanBeAborted) {
   auto session = stop->first;
   std::promise<std::optional<EvalReply>> first;
   session->evaluate(-1, "local + 1", [&](std::optional<EvalReply> reply) { first.set_value(reply); });
-  const auto reply = first.get_future().get();
+  auto firstReply = first.get_future();
+  ASSERT_EQ(firstReply.wait_for(10s), std::future_status::ready);
+  const auto reply = firstReply.get();
   ASSERT_TRUE(reply);
   EXPECT_FALSE(reply->failed);
   EXPECT_EQ(reply->value, Dvalue::ofInteger(42));
@@ -221,20 +233,21 @@ TEST_F(HeapSessionTest, EvaluationSeesTheInnermostFrameAndCanBeAborted) {
   auto endlessReply = endless.get_future();
   EXPECT_EQ(endlessReply.wait_for(100ms), std::future_status::timeout);
   thread.heap().setDebuggerEvaluationAbort(true);
+  ASSERT_EQ(endlessReply.wait_for(10s), std::future_status::ready);
   const auto aborted = endlessReply.get();
   thread.heap().setDebuggerEvaluationAbort(false);
   ASSERT_TRUE(aborted);
   EXPECT_TRUE(aborted->failed);
   EXPECT_NE(aborted->value.bytes.find("timeout"), std::string::npos);
   session->resume();
-  EXPECT_TRUE(done.get().succeeded) << "the page goes on after an aborted evaluation";
+  EXPECT_TRUE(within(std::move(done)).succeeded) << "the page goes on after an aborted evaluation";
 }
 
 TEST_F(HeapSessionTest, WithoutASinkErrorsAreResumedAndReported) {
   DebugService::instance().setSink(nullptr);
   HeapThread thread;
-  EXPECT_FALSE(thread.run(u"null.x;").get().succeeded);
-  EXPECT_TRUE(thread.run(u"debugger; 1").get().succeeded);
+  EXPECT_FALSE(within(thread.run(u"null.x;")).succeeded);
+  EXPECT_TRUE(within(thread.run(u"debugger; 1")).succeeded);
   ASSERT_EQ(thread.reports().size(), 1u);
   EXPECT_FALSE(thread.reports()[0].givenToDebugger);
 }
