@@ -222,14 +222,18 @@ TEST_F(DebugApplicationTest, ARequestedBreakEvaluatesInTheInnermostFrame) {
     parse = context->ParseLanguageText(u"1 +", 10, u"\n", DEBUG_TEXT_ISEXPRESSION | DEBUG_TEXT_RETURNVALUE,
                                        broken.ReleaseAndGetAddressOf());
     for (const char16_t* text : {u"marker * 2", u"for (;;) {}"}) {
+      const bool endless = std::u16string_view(text).starts_with(u"for");
       ComPtr<IDebugExpression> expression;
       ASSERT_EQ(context->ParseLanguageText(text, 10, u"\n", DEBUG_TEXT_ISEXPRESSION | DEBUG_TEXT_RETURNVALUE,
                                            expression.ReleaseAndGetAddressOf()),
                 S_OK);
       ASSERT_EQ(expression->Start(nullptr), S_OK);
-      for (int i = 0; i < 100 && expression->QueryIsComplete() != S_OK; ++i) std::this_thread::sleep_for(10ms);
-      if (expression->QueryIsComplete() != S_OK) expression->Abort();
-      for (int i = 0; i < 500 && expression->QueryIsComplete() != S_OK; ++i) std::this_thread::sleep_for(10ms);
+      if (endless) {
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(expression->QueryIsComplete(), S_FALSE) << "still running";
+        expression->Abort();
+      }
+      for (int i = 0; i < 1000 && expression->QueryIsComplete() != S_OK; ++i) std::this_thread::sleep_for(10ms);
       BSTR text2 = nullptr;
       ASSERT_EQ(expression->GetResultAsString(&resultCode, &text2), S_OK);
       (result.empty() ? result : failedParse) = take(text2);
