@@ -8,6 +8,8 @@
 
 #include "host/net/resource_loader.h"
 #include "platform/base/types.h"
+#include "platform/com/com_ptr.h"
+#include "platform/interfaces/mshtml.h"
 
 namespace ombrix::host {
 
@@ -22,6 +24,8 @@ class BrowserHost {
   virtual const LoaderSettings& loaderSettings() const = 0;
   // Closes the window (posted: it happens after the current task).
   virtual void RequestClose() = 0;
+  // The window object of a new page of browser showing document.
+  virtual com::ComPtr<IHTMLWindow2> CreatePageWindow(WebBrowserObject& browser, IHTMLDocument2* document) = 0;
   // Runs the scripts of browser's page, now that its document is in place.
   virtual void RunPageScripts(WebBrowserObject& browser) = 0;
   // Runs the text of a javascript: address in browser's current window.

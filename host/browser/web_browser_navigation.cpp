@@ -70,11 +70,13 @@ int WebBrowserObject::CountFramesInWindow() {
 }
 
 void WebBrowserObject::ShowPage(const std::u16string& url, std::string_view body) {
-  for (const auto& frame : m_frames) From(frame.Get())->Close(false);
-  m_frames.clear();
+  ClosePage();
   m_location = url;
   m_document = dom::DocumentObject::Create(url, body);
-  dom::DocumentObject::From(m_document.Get())->SetReadyState(u"interactive");
+  dom::DocumentObject* document = dom::DocumentObject::From(m_document.Get());
+  document->SetReadyState(u"interactive");
+  m_window = m_host->CreatePageWindow(*this, m_document.Get());
+  document->SetWindow(m_window.Get());
 }
 
 void WebBrowserObject::LoadFrames(Load kind) {

@@ -1,7 +1,9 @@
 #include "host/browser/web_browser_object.h"
 
+#include "host/browser/page_window.h"
 #include "host/dom/automation_values.h"
-#include "host/dom/host_com_module.h"
+#include "host/dom/document_object.h"
+#include "host/script/host_com_module.h"
 #include "platform/com/variant.h"
 
 namespace ombrix::host {
@@ -16,7 +18,7 @@ struct WebBrowserObject::Property {
 };
 
 WebBrowserObject::WebBrowserObject(BrowserHost* host, WebBrowserObject* parent) : m_host(host), m_parent(parent) {
-  com::ComObject<BrowserEventSource>::Create(HostComModule(), &m_events, static_cast<IConnectionPointContainer*>(this));
+  com::ComObject<BrowserEventSource>::Create(hostComModule(), &m_events, static_cast<IConnectionPointContainer*>(this));
 }
 
 WebBrowserObject::~WebBrowserObject() {
@@ -25,7 +27,7 @@ WebBrowserObject::~WebBrowserObject() {
 
 com::ComPtr<IWebBrowser2> WebBrowserObject::Create(BrowserHost* host, WebBrowserObject* parent) {
   com::ComPtr<IWebBrowser2> browser;
-  com::ComObject<WebBrowserObject>::CreateInstance(HostComModule(), nullptr, IID_IWebBrowser2,
+  com::ComObject<WebBrowserObject>::CreateInstance(hostComModule(), nullptr, IID_IWebBrowser2,
                                                    browser.ReleaseAndGetVoidAddress(), host, parent);
   return browser;
 }
@@ -41,13 +43,20 @@ int WebBrowserObject::depth() const { return m_parent ? m_parent->depth() + 1 : 
 void WebBrowserObject::Close(bool fireQuit) {
   if (Closed()) return;
   if (fireQuit) FireOwnEvent(DISPID_ONQUIT, EventArguments());
-  for (const auto& frame : m_frames) From(frame.Get())->Close(false);
-  m_frames.clear();
-  m_document.Reset();
+  ClosePage();
   m_properties.clear();
   m_events->Close();
   m_host = nullptr;
   m_parent = nullptr;
+}
+
+void WebBrowserObject::ClosePage() {
+  for (const auto& frame : m_frames) From(frame.Get())->Close(false);
+  m_frames.clear();
+  if (m_window) PageWindow::From(m_window.Get())->Close();
+  if (m_document) dom::DocumentObject::From(m_document.Get())->SetWindow(nullptr);
+  m_window.Reset();
+  m_document.Reset();
 }
 
 void WebBrowserObject::FireOwnEvent(DISPID id, EventArguments arguments) {

@@ -67,6 +67,9 @@ class WebBrowserObject : public com::ComObjectRoot<com::ApartmentThreaded>,
   const std::u16string& location() const { return m_location; }
   READYSTATE readyState() const { return m_readyState; }
   IHTMLDocument2* document() const { return m_document.Get(); }
+  IHTMLWindow2* pageWindow() const { return m_window.Get(); }
+  WebBrowserObject* parentBrowser() const { return m_parent; }
+  const std::u16string& name() const { return m_name; }
   const std::vector<com::ComPtr<IWebBrowser2>>& frames() const { return m_frames; }
 
   // The window is closing: fires OnQuit (top level), drops sinks, frames and the page.
@@ -136,6 +139,7 @@ class WebBrowserObject : public com::ComObjectRoot<com::ApartmentThreaded>,
   bool Closed() const { return m_host == nullptr; }
   // Puts a new page in place, replacing (and closing) the old one and its frames.
   void ShowPage(const std::u16string& url, std::string_view body);
+  void ClosePage();
   void LoadFrames(Load kind);
   void RunPseudoAddress(const std::u16string& url);
   int CountFramesInWindow();
@@ -144,6 +148,7 @@ class WebBrowserObject : public com::ComObjectRoot<com::ApartmentThreaded>,
   WebBrowserObject* m_parent;  // owns this frame's object
   com::ComPtr<com::ComObject<BrowserEventSource>> m_events;
   com::ComPtr<IHTMLDocument2> m_document;
+  com::ComPtr<IHTMLWindow2> m_window;
   std::vector<com::ComPtr<IWebBrowser2>> m_frames;
   std::map<std::u16string, std::unique_ptr<Property>> m_properties;
   READYSTATE m_readyState = READYSTATE_UNINITIALIZED;

@@ -2,10 +2,6 @@
 
 #include <optional>
 
-#include "host/dom/host_com_module.h"
-#include "platform/com/com_ptr.h"
-#include "platform/com/object.h"
-
 namespace ombrix::dom {
 namespace {
 
@@ -18,44 +14,17 @@ bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
-std::optional<DISPID> IndexDispid(std::u16string_view name) {
-  if (name.empty() || name.size() > 9) return std::nullopt;
-  DISPID index = 0;
+}  // namespace
+
+std::optional<LONG> NumericName(std::u16string_view name) {
+  if (name.empty() || name.size() > 8) return std::nullopt;
+  LONG index = 0;
   for (const char16_t c : name) {
     if (c < u'0' || c > u'9') return std::nullopt;
     index = index * 10 + (c - u'0');
   }
-  return kFirstIndexDispid + index;
+  return index;
 }
-
-// The function object of one method.
-class MethodObject : public com::ComObjectRoot<com::ApartmentThreaded>, public IDispatch {
- public:
-  using Interfaces = com::InterfaceList<IDispatch>;
-
-  MethodObject(IDispatch* owner, DISPID id) : m_owner(owner), m_id(id) {}
-
-  HRESULT GetTypeInfoCount(UINT* count) override {
-    if (count) *count = 0;
-    return count ? S_OK : E_POINTER;
-  }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID* ids) override {
-    if (ids) *ids = DISPID_UNKNOWN;
-    return DISP_E_UNKNOWNNAME;
-  }
-  HRESULT Invoke(DISPID id, REFIID iid, LCID locale, WORD, DISPPARAMS* params, VARIANT* result,
-                 EXCEPINFO* exception, UINT* argumentError) override {
-    if (id != DISPID_VALUE) return DISP_E_MEMBERNOTFOUND;
-    return m_owner->Invoke(m_id, iid, locale, DISPATCH_METHOD, params, result, exception, argumentError);
-  }
-
- private:
-  com::ComPtr<IDispatch> m_owner;
-  DISPID m_id;
-};
-
-}  // namespace
 
 HRESULT FindMemberIds(std::span<const DispatchMember> members, bool indexable, LPOLESTR* names, UINT count,
                       DISPID* ids) {
@@ -75,7 +44,7 @@ HRESULT FindMemberIds(std::span<const DispatchMember> members, bool indexable, L
       }
     }
     if (ids[i] == DISPID_UNKNOWN && indexable) {
-      if (auto index = IndexDispid(name)) ids[i] = *index;
+      if (auto index = NumericName(name)) ids[i] = kFirstIndexDispid + *index;
     }
     if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
   }
@@ -87,18 +56,6 @@ const DispatchMember* FindMember(std::span<const DispatchMember> members, DISPID
     if (member.id == id) return &member;
   }
   return nullptr;
-}
-
-HRESULT ReturnMethodObject(IDispatch* owner, DISPID id, VARIANT* result) {
-  if (result == nullptr) return S_OK;
-  VariantInit(result);
-  IDispatch* method = nullptr;
-  const HRESULT hr = com::ComObject<MethodObject>::CreateInstance(host::HostComModule(), nullptr, IID_IDispatch,
-                                                                  reinterpret_cast<void**>(&method), owner, id);
-  if (FAILED(hr)) return hr;
-  result->vt = VT_DISPATCH;
-  result->pdispVal = method;
-  return S_OK;
 }
 
 }  // namespace ombrix::dom

@@ -1,10 +1,11 @@
 // Late binding for the object model's classes: a class lists its members (name, dispatch id,
 // method or property) once, and DispatchImpl answers GetIDsOfNames from that list and routes
 // Invoke to the class's InvokeMember. Names compare without case, as the object model's do.
-// A property get of a method gives a function object that calls the method, so that scripts
-// can read a method before calling it.
+// A method cannot be read as a property (DISP_E_MEMBERNOTFOUND), which tells a script engine
+// to offer it as a function.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -24,8 +25,8 @@ constexpr DISPID kFirstIndexDispid = 0x20000000;
 HRESULT FindMemberIds(std::span<const DispatchMember> members, bool indexable, LPOLESTR* names, UINT count,
                       DISPID* ids);
 const DispatchMember* FindMember(std::span<const DispatchMember> members, DISPID id);
-// A function object that invokes member id of owner as a method.
-HRESULT ReturnMethodObject(IDispatch* owner, DISPID id, VARIANT* result);
+// Index n of a numeric name ("0", "12"), or nothing.
+std::optional<LONG> NumericName(std::u16string_view name);
 
 // Derived provides:
 //   static std::span<const DispatchMember> Members();
@@ -49,9 +50,7 @@ class DispatchImpl : public Interfaces... {
   HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
                  UINT*) override {
     const DispatchMember* member = FindMember(Derived::Members(), id);
-    if (member && member->method && (flags & DISPATCH_METHOD) == 0 && (flags & DISPATCH_PROPERTYGET)) {
-      return ReturnMethodObject(static_cast<Derived*>(this)->DispatchSelf(), id, result);
-    }
+    if (member && member->method && (flags & DISPATCH_METHOD) == 0) return DISP_E_MEMBERNOTFOUND;
     if (member == nullptr && !(Derived::kIndexable && id >= kFirstIndexDispid)) return DISP_E_MEMBERNOTFOUND;
     return static_cast<Derived*>(this)->InvokeMember(id, flags, params, result);
   }

@@ -6,7 +6,7 @@
 #include "host/dom/automation_values.h"
 #include "host/dom/element_collection.h"
 #include "host/dom/element_object.h"
-#include "host/dom/host_com_module.h"
+#include "host/script/host_com_module.h"
 #include "host/dom/unknown_enumerator.h"
 #include "platform/base/text_conversion.h"
 
@@ -60,7 +60,7 @@ DocumentObject::~DocumentObject() = default;
 
 com::ComPtr<IHTMLDocument2> DocumentObject::Create(std::u16string url, std::string_view bytes) {
   com::ComPtr<IHTMLDocument2> document;
-  com::ComObject<DocumentObject>::CreateInstance(host::HostComModule(), nullptr, IID_IHTMLDocument2,
+  com::ComObject<DocumentObject>::CreateInstance(host::hostComModule(), nullptr, IID_IHTMLDocument2,
                                                  document.ReleaseAndGetVoidAddress(),
                                                  std::make_unique<HtmlDocument>(std::move(url), bytes));
   return document;

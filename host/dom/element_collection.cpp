@@ -4,7 +4,7 @@
 
 #include "host/dom/automation_values.h"
 #include "host/dom/document_object.h"
-#include "host/dom/host_com_module.h"
+#include "host/script/host_com_module.h"
 #include "platform/base/text_conversion.h"
 #include "platform/com/variant.h"
 
@@ -35,7 +35,7 @@ ElementCollection::ElementCollection(DocumentObject* document, std::vector<Node*
     : m_documentReference(document), m_document(document), m_nodes(std::move(nodes)) {}
 
 HRESULT ElementCollection::Create(DocumentObject* document, std::vector<Node*> nodes, IHTMLElementCollection** out) {
-  return com::ComObject<ElementCollection>::CreateInstance(host::HostComModule(), nullptr, IID_IHTMLElementCollection,
+  return com::ComObject<ElementCollection>::CreateInstance(host::hostComModule(), nullptr, IID_IHTMLElementCollection,
                                                            reinterpret_cast<void**>(out), document, std::move(nodes));
 }
 

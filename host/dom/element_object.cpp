@@ -5,7 +5,7 @@
 #include "host/dom/automation_values.h"
 #include "host/dom/document_object.h"
 #include "host/dom/element_collection.h"
-#include "host/dom/host_com_module.h"
+#include "host/script/host_com_module.h"
 #include "host/dom/html_parser.h"
 #include "host/dom/markup_serializer.h"
 #include "platform/base/text_conversion.h"
@@ -100,7 +100,7 @@ ElementObjectBase::ElementObjectBase(DocumentObject* document, Node* node)
 ElementObjectBase::~ElementObjectBase() { m_document->Forget(m_node); }
 
 HRESULT ElementImpl::Create(DocumentObject* document, Node* node, IHTMLElement** out) {
-  auto& module = host::HostComModule();
+  auto& module = host::hostComModule();
   void** slot = reinterpret_cast<void**>(out);
   if (node->IsElement("script")) {
     return com::ComObject<ElementOf<IHTMLScriptElement>>::CreateInstance(module, nullptr, IID_IHTMLElement, slot,

@@ -1,6 +1,6 @@
 #include "host/dom/unknown_enumerator.h"
 
-#include "host/dom/host_com_module.h"
+#include "host/script/host_com_module.h"
 
 namespace ombrix::dom {
 
@@ -8,7 +8,7 @@ UnknownEnumerator::UnknownEnumerator(std::vector<com::ComPtr<IUnknown>> objects,
     : m_objects(std::move(objects)), m_position(position) {}
 
 HRESULT UnknownEnumerator::Create(std::vector<com::ComPtr<IUnknown>> objects, IEnumUnknown** out) {
-  return com::ComObject<UnknownEnumerator>::CreateInstance(host::HostComModule(), nullptr, IID_IEnumUnknown,
+  return com::ComObject<UnknownEnumerator>::CreateInstance(host::hostComModule(), nullptr, IID_IEnumUnknown,
                                                            reinterpret_cast<void**>(out), std::move(objects));
 }
 
@@ -35,7 +35,7 @@ HRESULT UnknownEnumerator::Reset() {
 
 HRESULT UnknownEnumerator::Clone(IEnumUnknown** copy) {
   if (copy == nullptr) return E_POINTER;
-  return com::ComObject<UnknownEnumerator>::CreateInstance(host::HostComModule(), nullptr, IID_IEnumUnknown,
+  return com::ComObject<UnknownEnumerator>::CreateInstance(host::hostComModule(), nullptr, IID_IEnumUnknown,
                                                            reinterpret_cast<void**>(copy), m_objects, m_position);
 }
 

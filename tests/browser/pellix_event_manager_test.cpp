@@ -5,7 +5,7 @@
 
 #include "browser/pellix_event_manager.h"
 #include "host/browser/event_arguments.h"
-#include "host/dom/host_com_module.h"
+#include "host/script/host_com_module.h"
 #include "host/dom/unknown_enumerator.h"
 #include "platform/base/text_conversion.h"
 #include "platform/com/object.h"
@@ -63,7 +63,7 @@ class FakeBrowser : public ombrix::com::ComObjectRoot<ombrix::com::ApartmentThre
 template <class T>
 ComPtr<ComObject<T>> Make() {
   ComPtr<ComObject<T>> object;
-  ComObject<T>::Create(ombrix::host::HostComModule(), &object);
+  ComObject<T>::Create(ombrix::host::hostComModule(), &object);
   return object;
 }
 

@@ -195,21 +195,12 @@ TEST_F(DocumentObjectTest, LateBindingServesScripts) {
   EXPECT_EQ(Call(document.Get(), u"noSuchMember", DISPATCH_PROPERTYGET, {}, &result), DISP_E_UNKNOWNNAME);
 }
 
-TEST_F(DocumentObjectTest, MethodReadAsAPropertyIsCallable) {
+TEST_F(DocumentObjectTest, MethodIsNotReadableAsAProperty) {
   auto document = Load("<p id=x>hi</p>");
   VARIANT method;
   VariantInit(&method);
-  ASSERT_EQ(Call(document.Get(), u"getElementById", DISPATCH_PROPERTYGET, {}, &method), S_OK);
-  ASSERT_EQ(method.vt, VT_DISPATCH);
-  ComPtr<IDispatch> function = ComPtr<IDispatch>::Adopt(method.pdispVal);
-  VARIANT argument = String(u"x");
-  DISPPARAMS params{&argument, nullptr, 1, 0};
-  VARIANT result;
-  VariantInit(&result);
-  ASSERT_EQ(function->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr), S_OK);
-  EXPECT_EQ(result.vt, VT_DISPATCH);
-  VariantClear(&result);
-  VariantClear(&argument);
+  EXPECT_EQ(Call(document.Get(), u"getElementById", DISPATCH_PROPERTYGET, {}, &method), DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(method.vt, VT_EMPTY);
 }
 
 TEST_F(DocumentObjectTest, CreatedElementsCanBeAppendedAndRemoved) {

@@ -1,0 +1,272 @@
+#include "host/browser/browser_window.h"
+
+#include <future>
+
+#include "host/browser/page_window.h"
+#include "host/browser/web_browser_object.h"
+#include "host/dom/document_object.h"
+#include "host/script/script_heap.h"
+#include "host/script/script_window.h"
+#include "platform/base/module.h"
+#include "platform/base/text_conversion.h"
+#include "platform/base/thread.h"
+#include "platform/com/apartment.h"
+#include "platform/inet/text_encoding.h"
+#include "platform/inet/url_combine.h"
+#include "platform/inet/wininet.h"
+#include "platform/user/messages.h"
+#include "platform/user/window.h"
+#include "platform/user/window_class.h"
+#include "platform/user/window_position.h"
+#include "platform/user/timers.h"
+
+namespace ombrix::host {
+namespace {
+
+constexpr char16_t kFrameClass[] = u"IEFrame";
+constexpr char16_t kDocumentViewClass[] = u"Shell DocObject View";
+constexpr char16_t kBandSiteClass[] = u"BandSite";
+constexpr UINT kRunTasksMessage = WM_APP + 1;
+constexpr int kBandSiteHeight = 0;  // grows when a bar opens
+
+LRESULT PlainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void RegisterClasses(WNDPROC frameProcedure) {
+  static std::once_flag once;
+  std::call_once(once, [frameProcedure] {
+    WNDCLASSEXW frame{};
+    frame.lpfnWndProc = frameProcedure;
+    frame.lpszClassName = kFrameClass;
+    RegisterClassExW(&frame);
+    WNDCLASSEXW view{};
+    view.lpfnWndProc = PlainProcedure;
+    view.lpszClassName = kDocumentViewClass;
+    RegisterClassExW(&view);
+    WNDCLASSEXW bands{};
+    bands.lpfnWndProc = PlainProcedure;
+    bands.lpszClassName = kBandSiteClass;
+    RegisterClassExW(&bands);
+  });
+}
+
+std::u16string FileTail(std::u16string_view url) {
+  url = url.substr(0, url.find_first_of(u"?#"));
+  const std::size_t slash = url.find_last_of(u'/');
+  return std::u16string(slash == std::u16string_view::npos ? url : url.substr(slash + 1));
+}
+
+}  // namespace
+
+BrowserWindow::BrowserWindow(std::u16string url, BrowserOptions options) : m_options(std::move(options)) {
+  std::promise<void> ready;
+  std::future<void> started = ready.get_future();
+  m_thread = std::thread([this, url = std::move(url), &ready]() mutable {
+    ThreadMain(std::move(url), [&ready] { ready.set_value(); });
+  });
+  started.wait();
+}
+
+BrowserWindow::~BrowserWindow() { Close(); }
+
+void BrowserWindow::ThreadMain(std::u16string url, std::function<void()> ready) {
+  m_threadId = GetCurrentThreadId();
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  CreateWindows();
+  m_heap = std::make_unique<script::ScriptHeap>();
+  m_browser = WebBrowserObject::Create(this, nullptr);
+  ready();
+  if (!url.empty()) {
+    BSTR address = SysAllocString(url.c_str());
+    m_browser->Navigate(address, nullptr, nullptr, nullptr, nullptr);
+    SysFreeString(address);
+  }
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  TearDown();
+  CoUninitialize();
+}
+
+void BrowserWindow::CreateWindows() {
+  RegisterClasses(FrameProcedure);
+  m_frame = CreateWindowExW(0, kFrameClass, u"Ombrix", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 1024, 768, nullptr,
+                            nullptr, nullptr, nullptr);
+  SetWindowLongPtrW(m_frame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  m_documentView = CreateWindowExW(0, kDocumentViewClass, u"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0,
+                                   m_frame, nullptr, nullptr, nullptr);
+  m_bandSite = CreateWindowExW(0, kBandSiteClass, u"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, m_frame,
+                               nullptr, nullptr, nullptr);
+  Layout();
+}
+
+void BrowserWindow::Layout() {
+  RECT client{};
+  GetClientRect(m_frame, &client);
+  const int width = client.right - client.left;
+  const int height = client.bottom - client.top;
+  MoveWindow(m_documentView, 0, 0, width, height - kBandSiteHeight, TRUE);
+  MoveWindow(m_bandSite, 0, height - kBandSiteHeight, width, kBandSiteHeight, TRUE);
+}
+
+void BrowserWindow::TearDown() {
+  if (m_browser) WebBrowserObject::From(m_browser.Get())->Close(true);
+  m_browser.Reset();
+  for (const auto& [id, timer] : m_timers) KillTimer(m_frame, id);
+  m_timers.clear();
+  m_heap.reset();
+  {
+    std::lock_guard lock(m_mutex);
+    m_ended = true;
+    m_pending -= static_cast<int>(m_tasks.size());
+    m_tasks.clear();
+  }
+  m_settled.notify_all();
+}
+
+LRESULT BrowserWindow::FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<BrowserWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  switch (message) {
+    case kRunTasksMessage:
+      self->RunTasks();
+      return 0;
+    case WM_TIMER:
+      self->RunTimer(wParam);
+      return 0;
+    case WM_SIZE:
+      self->Layout();
+      return 0;
+    case WM_CLOSE:
+      // The page goes first (OnQuit, add-ons' objects), while the windows still exist.
+      if (self->m_browser) WebBrowserObject::From(self->m_browser.Get())->Close(true);
+      DestroyWindow(window);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+void BrowserWindow::PostTask(std::function<void()> task) {
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_ended) return;
+    m_tasks.push_back(std::move(task));
+    ++m_pending;
+  }
+  PostMessageW(m_frame, kRunTasksMessage, 0, 0);
+}
+
+void BrowserWindow::RunTasks() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_tasks.empty()) return;
+      task = std::move(m_tasks.front());
+      m_tasks.pop_front();
+    }
+    task();
+    {
+      std::lock_guard lock(m_mutex);
+      --m_pending;
+    }
+    m_settled.notify_all();
+  }
+}
+
+bool BrowserWindow::Run(std::function<void()> task, std::chrono::milliseconds timeout) {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> finished = done->get_future();
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_ended) return false;
+  }
+  PostTask([task = std::move(task), done] {
+    task();
+    done->set_value();
+  });
+  return finished.wait_for(timeout) == std::future_status::ready;
+}
+
+bool BrowserWindow::WaitUntilSettled(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(m_mutex);
+  return m_settled.wait_for(lock, timeout, [this] { return m_pending == 0 || m_ended; });
+}
+
+void BrowserWindow::Close() {
+  std::call_once(m_closeOnce, [this] {
+    RequestClose();
+    if (m_thread.joinable()) m_thread.join();
+  });
+}
+
+void BrowserWindow::RequestClose() { PostMessageW(m_frame, WM_CLOSE, 0, 0); }
+
+UINT_PTR BrowserWindow::StartTimer(UINT milliseconds, bool repeat, std::function<void()> callback) {
+  const UINT_PTR id = m_nextTimer++;
+  m_timers[id] = Timer{repeat, std::move(callback)};
+  SetTimer(m_frame, id, std::max<UINT>(milliseconds, 1), nullptr);
+  return id;
+}
+
+void BrowserWindow::StopTimer(UINT_PTR id) {
+  if (m_timers.erase(id) > 0) KillTimer(m_frame, id);
+}
+
+void BrowserWindow::RunTimer(UINT_PTR id) {
+  const auto it = m_timers.find(id);
+  if (it == m_timers.end()) return;
+  std::function<void()> callback = it->second.callback;
+  if (!it->second.repeat) StopTimer(id);
+  callback();
+}
+
+bool BrowserWindow::ShowBrowserBar(const std::u16string&, bool) { return false; }
+
+com::ComPtr<IHTMLWindow2> BrowserWindow::CreatePageWindow(WebBrowserObject& browser, IHTMLDocument2* document) {
+  return PageWindow::Create(*this, browser, document);
+}
+
+void BrowserWindow::RunPageScripts(WebBrowserObject& browser) {
+  IHTMLDocument2* documentInterface = browser.document();
+  IHTMLWindow2* windowInterface = browser.pageWindow();
+  if (documentInterface == nullptr || windowInterface == nullptr) return;
+  com::ComPtr<IHTMLDocument2> keepDocument(documentInterface);
+  com::ComPtr<IHTMLWindow2> keepWindow(windowInterface);
+  dom::HtmlDocument& document = dom::DocumentObject::From(documentInterface)->document();
+  PageWindow* window = PageWindow::From(windowInterface);
+  const std::u16string pageUrl = document.url();
+  const std::u16string title = Utf8ToWide(document.title());
+  for (dom::Node* element : document.Scripts()) {
+    if (window->closed()) return;
+    if (!dom::IsJavaScriptElement(*element)) continue;
+    const std::string* src = element->FindAttribute("src");
+    if (src == nullptr) {
+      window->RunScript({title.empty() ? pageUrl : title, FileTail(pageUrl), pageUrl},
+                        Utf8ToWide(element->TextContent()));
+      continue;
+    }
+    const auto url = inet::CombineUrl(document.BaseUrl(), Utf8ToWide(*src), ICU_NO_ENCODE);
+    if (!url) continue;
+    const LoadedResource loaded = LoadResource(*url, m_options.loader);
+    if (!loaded.ok()) continue;  // a missing script is skipped, as browsers do
+    window->RunScript({*url, FileTail(*url), *url}, inet::DecodeBody(loaded.body));
+  }
+}
+
+void BrowserWindow::RunAddressScript(WebBrowserObject& browser, const std::u16string& code) {
+  IHTMLWindow2* window = browser.pageWindow();
+  if (window == nullptr) return;
+  com::ComPtr<IHTMLWindow2> keepWindow(window);
+  const std::u16string url = browser.location();
+  PageWindow::From(window)->RunScript({url, FileTail(url), url}, code);
+}
+
+}  // namespace ombrix::host

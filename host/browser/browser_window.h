@@ -1,0 +1,108 @@
+// One browser window: its own user-interface thread with a frame window (class "IEFrame"),
+// a "Shell DocObject View" child holding the page area, a band site along the bottom, a
+// script heap, the top-level browser object and the message loop that runs its tasks
+// (navigations among them) and timers. Closing ends the thread cleanly: OnQuit, release of
+// the add-ons' objects, the page, the heap.
+//
+// Other threads reach the window only through Run (a task on the window's thread) and the
+// waits below.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "host/browser/browser_host.h"
+#include "platform/com/com_ptr.h"
+#include "platform/interfaces/exdisp.h"
+
+namespace ombrix::host {
+
+namespace script {
+class ScriptHeap;
+}
+
+struct BrowserOptions {
+  LoaderSettings loader;
+};
+
+class BrowserWindow final : public BrowserHost {
+ public:
+  // Starts the thread and returns once its windows and browser exist; then navigates to url
+  // (when not empty).
+  explicit BrowserWindow(std::u16string url = {}, BrowserOptions options = {});
+  // Closes the window and waits for its thread.
+  ~BrowserWindow();
+  BrowserWindow(const BrowserWindow&) = delete;
+  BrowserWindow& operator=(const BrowserWindow&) = delete;
+
+  DWORD threadId() const { return m_threadId; }
+  HWND frameWindow() const { return m_frame; }
+  HWND documentView() const { return m_documentView; }
+
+  // Runs task on the window's thread and waits for it; false when it did not run in time or
+  // the window is closed (task must then own what it uses: it may still run later).
+  bool Run(std::function<void()> task, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Waits until every queued task (navigations included) has run; false on time-out.
+  bool WaitUntilSettled(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Ends the window and waits for its thread (at most once; later calls return at once).
+  void Close();
+
+  // On the window's thread only.
+  IWebBrowser2* browser() const { return m_browser.Get(); }
+  script::ScriptHeap& heap() { return *m_heap; }
+  // Starts a timer whose callback runs on this thread until StopTimer (or once); answers its id.
+  UINT_PTR StartTimer(UINT milliseconds, bool repeat, std::function<void()> callback);
+  void StopTimer(UINT_PTR id);
+
+  // BrowserHost
+  HWND FrameWindow() const override { return m_frame; }
+  void PostTask(std::function<void()> task) override;
+  bool ShowBrowserBar(const std::u16string& classId, bool show) override;
+  const LoaderSettings& loaderSettings() const override { return m_options.loader; }
+  void RequestClose() override;
+  com::ComPtr<IHTMLWindow2> CreatePageWindow(WebBrowserObject& browser, IHTMLDocument2* document) override;
+  void RunPageScripts(WebBrowserObject& browser) override;
+  void RunAddressScript(WebBrowserObject& browser, const std::u16string& code) override;
+
+ private:
+  struct Timer {
+    bool repeat;
+    std::function<void()> callback;
+  };
+
+  static LRESULT FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void ThreadMain(std::u16string url, std::function<void()> ready);
+  void CreateWindows();
+  void Layout();
+  void RunTasks();
+  void RunTimer(UINT_PTR id);
+  void TearDown();
+
+  BrowserOptions m_options;
+  DWORD m_threadId = 0;
+  HWND m_frame = nullptr;
+  HWND m_documentView = nullptr;
+  HWND m_bandSite = nullptr;
+  std::unique_ptr<script::ScriptHeap> m_heap;
+  com::ComPtr<IWebBrowser2> m_browser;
+  std::map<UINT_PTR, Timer> m_timers;
+  UINT_PTR m_nextTimer = 1;
+
+  std::mutex m_mutex;
+  std::condition_variable m_settled;
+  std::deque<std::function<void()>> m_tasks;
+  int m_pending = 0;     // tasks queued or running
+  bool m_ended = false;  // the thread has left its loop
+  std::once_flag m_closeOnce;
+  std::thread m_thread;
+};
+
+}  // namespace ombrix::host

@@ -1,0 +1,451 @@
+#include "host/browser/page_window.h"
+
+#include <array>
+
+#include "host/browser/browser_window.h"
+#include "host/browser/page_location.h"
+#include "host/browser/web_browser_object.h"
+#include "host/dom/automation_values.h"
+#include "host/script/host_com_module.h"
+#include "host/script/script_heap.h"
+#include "host/script/script_window.h"
+#include "platform/com/variant.h"
+#include "platform/user/message_box.h"
+
+namespace ombrix::host {
+namespace {
+
+enum MemberId : DISPID {
+  kDocument = 1,
+  kLocation,
+  kParent,
+  kTop,
+  kSelf,
+  kFrames,
+  kLength,
+  kAlert,
+  kSetTimeout,
+  kClearTimeout,
+  kSetInterval,
+  kExecScript,
+  kName,
+  kToString,
+};
+
+constexpr DISPID kFirstNameId = 100000;  // below the index ids
+
+constexpr std::array kMembers = {
+    dom::DispatchMember{u"document", kDocument, false},   dom::DispatchMember{u"location", kLocation, false},
+    dom::DispatchMember{u"parent", kParent, false},       dom::DispatchMember{u"top", kTop, false},
+    dom::DispatchMember{u"self", kSelf, false},           dom::DispatchMember{u"window", kSelf, false},
+    dom::DispatchMember{u"frames", kFrames, false},       dom::DispatchMember{u"length", kLength, false},
+    dom::DispatchMember{u"alert", kAlert, true},          dom::DispatchMember{u"setTimeout", kSetTimeout, true},
+    dom::DispatchMember{u"clearTimeout", kClearTimeout, true},
+    dom::DispatchMember{u"setInterval", kSetInterval, true},
+    dom::DispatchMember{u"clearInterval", kClearTimeout, true},
+    dom::DispatchMember{u"execScript", kExecScript, true}, dom::DispatchMember{u"name", kName, false},
+    dom::DispatchMember{u"toString", kToString, true},
+};
+
+constexpr char16_t kAlertCaption[] = u"Message from webpage";
+
+bool IsJavaScriptLanguage(std::u16string language) {
+  for (char16_t& c : language) c = (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c;
+  return language.empty() || language == u"javascript" || language == u"jscript" || language == u"ecmascript";
+}
+
+std::u16string FileTail(std::u16string_view url) {
+  url = url.substr(0, url.find_first_of(u"?#"));
+  const std::size_t slash = url.find_last_of(u'/');
+  return std::u16string(slash == std::u16string_view::npos ? url : url.substr(slash + 1));
+}
+
+VARIANT DispatchValue(IDispatch* object) {
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_DISPATCH;
+  value.pdispVal = object;  // not owned: setProperty copies what it keeps
+  return value;
+}
+
+}  // namespace
+
+PageWindow::PageWindow(BrowserWindow& host, WebBrowserObject& browser, IHTMLDocument2* document)
+    : m_host(host),
+      m_browser(&browser),
+      m_document(document),
+      m_location(PageLocation::Create(&browser)),
+      m_script(host.heap().createWindow()),
+      m_self(std::make_shared<PageWindow*>(this)) {}
+
+PageWindow::~PageWindow() { Close(); }
+
+com::ComPtr<IHTMLWindow2> PageWindow::Create(BrowserWindow& host, WebBrowserObject& browser,
+                                             IHTMLDocument2* document) {
+  com::ComPtr<IHTMLWindow2> window;
+  com::ComObject<PageWindow>::CreateInstance(hostComModule(), nullptr, IID_IHTMLWindow2,
+                                             window.ReleaseAndGetVoidAddress(), host, browser, document);
+  return window;
+}
+
+void PageWindow::Close() {
+  if (closed()) return;
+  for (const LONG id : m_timers) m_host.StopTimer(static_cast<UINT_PTR>(id));
+  m_timers.clear();
+  m_self.reset();
+  m_script.reset();
+  m_browser = nullptr;
+}
+
+script::DocumentNames PageWindow::Names(std::u16string_view title) const {
+  BSTR url = nullptr;
+  m_document->get_URL(&url);
+  const std::u16string address = dom::ToText(url);
+  SysFreeString(url);
+  return {std::u16string(title.empty() ? std::u16string_view(address) : title), FileTail(address), address};
+}
+
+HRESULT PageWindow::FinalConstruct() {
+  m_script->setProperty(u"document", DispatchValue(m_document.Get()));
+  m_script->setProperty(u"location", DispatchValue(m_location.Get()));
+  m_script->setProperty(u"frames", DispatchValue(static_cast<IHTMLWindow2*>(this)));
+  m_script->runDocument(Names(u"window"), u"var window = this, self = this;");
+  WebBrowserObject* parent = m_browser->parentBrowser();
+  if (IHTMLWindow2* parentWindow = parent ? WindowOf(parent) : nullptr) {
+    m_script->setProperty(u"parent", DispatchValue(parentWindow));
+    m_script->setProperty(u"top", DispatchValue(WindowOf(&m_browser->Top())));
+  } else {
+    m_script->runDocument(Names(u"window"), u"var parent = this, top = this;");
+  }
+  const std::weak_ptr<PageWindow*> self = m_self;
+  const auto timer = [self](bool repeat) {
+    return [self, repeat](std::span<const VARIANT> arguments, VARIANT* result) -> HRESULT {
+      const auto window = self.lock();
+      if (!window || arguments.empty()) return E_INVALIDARG;
+      VARIANT delay;
+      VariantInit(&delay);
+      LONG milliseconds = 0;
+      if (arguments.size() > 1 && SUCCEEDED(VariantChangeType(&delay, &arguments[1], 0, VT_I4))) {
+        milliseconds = delay.lVal;
+      }
+      return dom::ReturnInteger((*window)->StartTimer(arguments[0], milliseconds, repeat), result);
+    };
+  };
+  m_script->defineFunction(u"setTimeout", timer(false));
+  m_script->defineFunction(u"setInterval", timer(true));
+  const auto clear = [self](std::span<const VARIANT> arguments, VARIANT*) -> HRESULT {
+    const auto window = self.lock();
+    VARIANT id;
+    VariantInit(&id);
+    if (window && !arguments.empty() && SUCCEEDED(VariantChangeType(&id, &arguments[0], 0, VT_I4))) {
+      (*window)->StopTimer(id.lVal);
+    }
+    return S_OK;
+  };
+  m_script->defineFunction(u"clearTimeout", clear);
+  m_script->defineFunction(u"clearInterval", clear);
+  m_script->defineFunction(u"alert", [self](std::span<const VARIANT> arguments, VARIANT*) -> HRESULT {
+    const auto window = self.lock();
+    if (!window) return E_FAIL;
+    const std::u16string text = arguments.empty() ? std::u16string() : dom::ToText(arguments[0]);
+    MessageBoxW((*window)->m_host.FrameWindow(), text.c_str(), kAlertCaption, MB_OK | MB_ICONWARNING);
+    return S_OK;
+  });
+  return S_OK;
+}
+
+void PageWindow::RunScript(const script::DocumentNames& names, std::u16string_view text) {
+  if (!closed()) m_script->runDocument(names, text);
+}
+
+LONG PageWindow::StartTimer(const VARIANT& callback, LONG milliseconds, bool repeat) {
+  std::shared_ptr<VARIANT> action(new VARIANT, [](VARIANT* value) {
+    VariantClear(value);
+    delete value;
+  });
+  VariantInit(action.get());
+  VariantCopyInd(action.get(), &callback);
+  auto id = std::make_shared<LONG>(0);
+  const std::weak_ptr<PageWindow*> self = m_self;
+  const UINT_PTR timer = m_host.StartTimer(
+      static_cast<UINT>(std::max<LONG>(milliseconds, 0)), repeat, [self, action, id, repeat] {
+        const auto window = self.lock();
+        if (!window) return;
+        com::ComPtr<IHTMLWindow2> keepAlive(*window);
+        if (!repeat) (*window)->m_timers.erase(*id);
+        if (action->vt == VT_DISPATCH && action->pdispVal) {
+          DISPPARAMS none{};
+          VARIANT ignored;
+          VariantInit(&ignored);
+          action->pdispVal->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_METHOD, &none, &ignored, nullptr, nullptr);
+          VariantClear(&ignored);
+        } else {
+          (*window)->RunScript((*window)->Names(u""), dom::ToText(*action));
+        }
+      });
+  *id = static_cast<LONG>(timer);
+  m_timers.insert(*id);
+  return *id;
+}
+
+void PageWindow::StopTimer(LONG id) {
+  if (m_timers.erase(id) > 0) m_host.StopTimer(static_cast<UINT_PTR>(id));
+}
+
+IHTMLWindow2* PageWindow::WindowOf(WebBrowserObject* browser) const { return browser ? browser->pageWindow() : nullptr; }
+
+HRESULT PageWindow::FindName(std::u16string_view name, bool ensure, DISPID* id) {
+  if (id == nullptr) return E_POINTER;
+  *id = DISPID_UNKNOWN;
+  for (const dom::DispatchMember& member : kMembers) {
+    if (member.name == name) {
+      *id = member.id;
+      return S_OK;
+    }
+  }
+  if (const auto index = dom::NumericName(name)) {
+    *id = dom::kFirstIndexDispid + *index;
+    return S_OK;
+  }
+  for (std::size_t i = 0; i < m_names.size(); ++i) {
+    if (m_names[i] == name) {
+      *id = kFirstNameId + static_cast<DISPID>(i);
+      return S_OK;
+    }
+  }
+  if (closed()) return DISP_E_UNKNOWNNAME;
+  if (!ensure) {
+    VARIANT value;
+    VariantInit(&value);
+    const HRESULT read = m_script->getProperty(name, &value);
+    const bool exists = SUCCEEDED(read) && value.vt != VT_EMPTY;
+    VariantClear(&value);
+    if (!exists) return DISP_E_UNKNOWNNAME;
+  }
+  m_names.emplace_back(name);
+  *id = kFirstNameId + static_cast<DISPID>(m_names.size() - 1);
+  return S_OK;
+}
+
+HRESULT PageWindow::GetTypeInfoCount(UINT* count) {
+  if (count == nullptr) return E_POINTER;
+  *count = 0;
+  return S_OK;
+}
+
+HRESULT PageWindow::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+  if (names == nullptr || ids == nullptr || count == 0) return E_INVALIDARG;
+  for (UINT i = 1; i < count; ++i) ids[i] = DISPID_UNKNOWN;
+  const HRESULT hr = names[0] ? FindName(names[0], false, &ids[0]) : DISP_E_UNKNOWNNAME;
+  return FAILED(hr) ? hr : (count > 1 ? DISP_E_UNKNOWNNAME : S_OK);
+}
+
+HRESULT PageWindow::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                           UINT*) {
+  if (id >= dom::kFirstIndexDispid) {
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_I4;
+    index.lVal = id - dom::kFirstIndexDispid;
+    VARIANT frame;
+    if (FAILED(item(&index, &frame))) return DISP_E_MEMBERNOTFOUND;
+    if (result) {
+      *result = frame;
+    } else {
+      VariantClear(&frame);
+    }
+    return S_OK;
+  }
+  const dom::DispatchMember* member = dom::FindMember(kMembers, id);
+  if (member && member->method && (flags & DISPATCH_METHOD) == 0) return DISP_E_MEMBERNOTFOUND;
+  if (id >= kFirstNameId) {
+    const std::size_t index = static_cast<std::size_t>(id - kFirstNameId);
+    if (index >= m_names.size() || closed()) return DISP_E_MEMBERNOTFOUND;
+    if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
+      const VARIANT* value = dom::PutValue(params);
+      if (value == nullptr) return DISP_E_PARAMNOTOPTIONAL;
+      m_script->setProperty(m_names[index], *value);
+      return S_OK;
+    }
+    VARIANT value;
+    VariantInit(&value);
+    const HRESULT hr = m_script->getProperty(m_names[index], &value);
+    if (FAILED(hr)) return hr;
+    if ((flags & DISPATCH_METHOD) && value.vt == VT_DISPATCH && value.pdispVal) {
+      const HRESULT called = value.pdispVal->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_METHOD, params, result,
+                                                    nullptr, nullptr);
+      VariantClear(&value);
+      return called;
+    }
+    if (result) {
+      *result = value;
+    } else {
+      VariantClear(&value);
+    }
+    return S_OK;
+  }
+  const auto returnWindow = [&](IHTMLWindow2* window) { return dom::ReturnObject(window, result); };
+  switch (id) {
+    case kDocument:
+      return dom::ReturnObject(m_document.Get(), result);
+    case kLocation:
+      if (flags & DISPATCH_PROPERTYPUT) {
+        const VARIANT* value = dom::PutValue(params);
+        if (value == nullptr) return DISP_E_PARAMNOTOPTIONAL;
+        BSTR href = SysAllocString(dom::ToText(*value).c_str());
+        const HRESULT hr = m_location->put_href(href);
+        SysFreeString(href);
+        return hr;
+      }
+      return dom::ReturnObject(m_location.Get(), result);
+    case kParent: {
+      com::ComPtr<IHTMLWindow2> parent;
+      get_parent(parent.ReleaseAndGetAddressOf());
+      return returnWindow(parent.Get());
+    }
+    case kTop: {
+      com::ComPtr<IHTMLWindow2> top;
+      get_top(top.ReleaseAndGetAddressOf());
+      return returnWindow(top.Get());
+    }
+    case kSelf:
+    case kFrames:
+      return returnWindow(this);
+    case kLength: {
+      LONG length = 0;
+      get_length(&length);
+      return dom::ReturnInteger(length, result);
+    }
+    case kAlert: {
+      BSTR text = SysAllocString(dom::TextArgument(params, 0).value_or(u"").c_str());
+      const HRESULT hr = alert(text);
+      SysFreeString(text);
+      return hr;
+    }
+    case kSetTimeout:
+    case kSetInterval: {
+      const VARIANT* callback = dom::Argument(params, 0);
+      if (callback == nullptr || closed()) return DISP_E_PARAMNOTOPTIONAL;
+      return dom::ReturnInteger(StartTimer(*callback, dom::IntegerArgument(params, 1).value_or(0), id == kSetInterval),
+                                result);
+    }
+    case kClearTimeout:
+      StopTimer(dom::IntegerArgument(params, 0).value_or(0));
+      return S_OK;
+    case kExecScript: {
+      BSTR code = SysAllocString(dom::TextArgument(params, 0).value_or(u"").c_str());
+      BSTR language = SysAllocString(dom::TextArgument(params, 1).value_or(u"").c_str());
+      const HRESULT hr = execScript(code, language, result);
+      SysFreeString(code);
+      SysFreeString(language);
+      return hr;
+    }
+    case kName: {
+      BSTR name = nullptr;
+      get_name(&name);
+      const HRESULT hr = dom::ReturnText(std::u16string_view(dom::ToText(name)), result);
+      SysFreeString(name);
+      return hr;
+    }
+    case kToString:
+      return dom::ReturnText(std::u16string_view(u"[object Window]"), result);
+    default:
+      return DISP_E_MEMBERNOTFOUND;
+  }
+}
+
+HRESULT PageWindow::item(VARIANT* index, VARIANT* result) {
+  if (index == nullptr || result == nullptr) return E_POINTER;
+  VariantInit(result);
+  if (m_browser == nullptr) return E_FAIL;
+  const auto& frames = m_browser->frames();
+  if (index->vt == VT_BSTR) {
+    const std::u16string name = dom::ToText(index->bstrVal);
+    for (const auto& frame : frames) {
+      if (WebBrowserObject::From(frame.Get())->name() == name) {
+        return dom::ReturnObject(WindowOf(WebBrowserObject::From(frame.Get())), result);
+      }
+    }
+    return DISP_E_MEMBERNOTFOUND;
+  }
+  VARIANT position;
+  VariantInit(&position);
+  if (FAILED(VariantChangeType(&position, index, 0, VT_I4))) return E_INVALIDARG;
+  if (position.lVal < 0 || static_cast<std::size_t>(position.lVal) >= frames.size()) return E_INVALIDARG;
+  return dom::ReturnObject(WindowOf(WebBrowserObject::From(frames[position.lVal].Get())), result);
+}
+
+HRESULT PageWindow::get_length(LONG* length) {
+  if (length == nullptr) return E_POINTER;
+  *length = m_browser ? static_cast<LONG>(m_browser->frames().size()) : 0;
+  return S_OK;
+}
+
+HRESULT PageWindow::get_frames(IHTMLFramesCollection2** frames) {
+  return dom::ReturnInterface<IHTMLFramesCollection2>(this, frames);
+}
+
+HRESULT PageWindow::get_location(IHTMLLocation** location) {
+  return dom::ReturnInterface<IHTMLLocation>(m_location.Get(), location);
+}
+
+HRESULT PageWindow::alert(BSTR message) {
+  if (closed()) return E_FAIL;
+  MessageBoxW(m_host.FrameWindow(), dom::ToText(message).c_str(), kAlertCaption, MB_OK | MB_ICONWARNING);
+  return S_OK;
+}
+
+HRESULT PageWindow::setTimeout(BSTR code, LONG milliseconds, VARIANT*, LONG* id) {
+  if (id == nullptr) return E_POINTER;
+  if (closed()) return E_FAIL;
+  VARIANT text;
+  VariantInit(&text);
+  text.vt = VT_BSTR;
+  text.bstrVal = code;
+  *id = StartTimer(text, milliseconds, false);
+  return S_OK;
+}
+
+HRESULT PageWindow::clearTimeout(LONG id) {
+  StopTimer(id);
+  return S_OK;
+}
+
+HRESULT PageWindow::get_name(BSTR* name) {
+  return dom::ReturnText(std::u16string_view(m_browser ? m_browser->name() : std::u16string()), name);
+}
+
+HRESULT PageWindow::get_parent(IHTMLWindow2** parent) {
+  WebBrowserObject* browser = m_browser ? m_browser->parentBrowser() : nullptr;
+  return dom::ReturnInterface<IHTMLWindow2>(browser ? WindowOf(browser) : this, parent);
+}
+
+HRESULT PageWindow::get_self(IHTMLWindow2** self) { return dom::ReturnInterface<IHTMLWindow2>(this, self); }
+
+HRESULT PageWindow::get_top(IHTMLWindow2** top) {
+  IHTMLWindow2* window = m_browser ? WindowOf(&m_browser->Top()) : nullptr;
+  return dom::ReturnInterface<IHTMLWindow2>(window ? window : this, top);
+}
+
+HRESULT PageWindow::get_window(IHTMLWindow2** window) { return get_self(window); }
+
+HRESULT PageWindow::get_document(IHTMLDocument2** document) {
+  return dom::ReturnInterface<IHTMLDocument2>(m_document.Get(), document);
+}
+
+HRESULT PageWindow::execScript(BSTR code, BSTR language, VARIANT* result) {
+  if (closed()) return E_FAIL;
+  if (!IsJavaScriptLanguage(dom::ToText(language))) return E_INVALIDARG;
+  VARIANT value;
+  const HRESULT hr = m_script->evaluateToVariant(Names(u""), dom::ToText(code), &value);
+  if (result) {
+    *result = value;
+  } else {
+    VariantClear(&value);
+  }
+  return hr;
+}
+
+HRESULT PageWindow::toString(BSTR* text) { return dom::ReturnText(std::u16string_view(u"[object Window]"), text); }
+
+}  // namespace ombrix::host

@@ -1,0 +1,91 @@
+// The window object of one page or frame: IHTMLWindow2 over the page's script environment.
+// Scripts see it as their global object, with document, location, parent, top, frames,
+// alert (a modal message box owned by the frame window), setTimeout, setInterval and their
+// clear functions. From COM, its names are the environment's globals: GetIDsOfNames finds a
+// global that exists, and EnsureName (IDispatchEx::GetDispID with fdexNameEnsure) makes a
+// new one, which a property put then stores, so scripts see what COM puts there. A window
+// lives as long as its page; Close ends its timers and its environment.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/dom/dispatch_members.h"
+#include "platform/com/com_ptr.h"
+#include "platform/com/object.h"
+#include "platform/interfaces/mshtml.h"
+
+namespace ombrix::host {
+
+namespace script {
+class ScriptWindow;
+struct DocumentNames;
+}  // namespace script
+
+class BrowserWindow;
+class WebBrowserObject;
+
+class PageWindow : public com::ComObjectRoot<com::ApartmentThreaded>, public IHTMLWindow2 {
+ public:
+  using Interfaces = com::InterfaceList<IHTMLWindow2, IHTMLFramesCollection2, IDispatch>;
+
+  PageWindow(BrowserWindow& host, WebBrowserObject& browser, IHTMLDocument2* document);
+  ~PageWindow();
+
+  static com::ComPtr<IHTMLWindow2> Create(BrowserWindow& host, WebBrowserObject& browser, IHTMLDocument2* document);
+  static PageWindow* From(IHTMLWindow2* window) { return static_cast<PageWindow*>(window); }
+
+  // Gives the environment its globals, once the object is complete.
+  HRESULT FinalConstruct();
+  void Close();
+  bool closed() const { return m_script == nullptr; }
+  // Runs a script of the page as a document of the debugging service.
+  void RunScript(const script::DocumentNames& names, std::u16string_view text);
+  // The dispatch id of a global, made when ensure is set and the global does not exist.
+  HRESULT FindName(std::u16string_view name, bool ensure, DISPID* id);
+
+  // IDispatch
+  HRESULT GetTypeInfoCount(UINT* count) override;
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override;
+  HRESULT Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
+                 EXCEPINFO* exception, UINT* argumentError) override;
+  // IHTMLFramesCollection2
+  HRESULT item(VARIANT* index, VARIANT* result) override;
+  HRESULT get_length(LONG* length) override;
+  // IHTMLWindow2
+  HRESULT get_frames(IHTMLFramesCollection2** frames) override;
+  HRESULT get_location(IHTMLLocation** location) override;
+  HRESULT alert(BSTR message) override;
+  HRESULT setTimeout(BSTR code, LONG milliseconds, VARIANT* language, LONG* id) override;
+  HRESULT clearTimeout(LONG id) override;
+  HRESULT get_name(BSTR* name) override;
+  HRESULT get_parent(IHTMLWindow2** parent) override;
+  HRESULT get_self(IHTMLWindow2** self) override;
+  HRESULT get_top(IHTMLWindow2** top) override;
+  HRESULT get_window(IHTMLWindow2** window) override;
+  HRESULT get_document(IHTMLDocument2** document) override;
+  HRESULT execScript(BSTR code, BSTR language, VARIANT* result) override;
+  HRESULT toString(BSTR* text) override;
+
+ private:
+  // A timer that calls callback (a script function or a text of script) once or repeatedly.
+  LONG StartTimer(const VARIANT& callback, LONG milliseconds, bool repeat);
+  void StopTimer(LONG id);
+  IHTMLWindow2* WindowOf(WebBrowserObject* browser) const;
+  script::DocumentNames Names(std::u16string_view title) const;
+
+  BrowserWindow& m_host;
+  WebBrowserObject* m_browser;  // cleared by Close
+  com::ComPtr<IHTMLDocument2> m_document;
+  com::ComPtr<IHTMLLocation> m_location;
+  std::unique_ptr<script::ScriptWindow> m_script;
+  std::set<LONG> m_timers;
+  std::vector<std::u16string> m_names;  // dispatch id kFirstNameId + i is m_names[i]
+  // Native functions given to scripts reach the window through this; Close resets it.
+  std::shared_ptr<PageWindow*> m_self;
+};
+
+}  // namespace ombrix::host

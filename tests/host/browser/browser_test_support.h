@@ -1,0 +1,69 @@
+// Shared steps of the browser tests: a window with an event recorder subscribed before its
+// first navigation, navigation and refresh from the test thread, and reading values on the
+// window's thread.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "host/browser/browser_window.h"
+#include "host/browser/web_browser_object.h"
+#include "platform/com/variant.h"
+#include "tests/support/host_fixture.h"
+
+namespace ombrix::test {
+
+class BrowserTest : public ::testing::Test {
+ protected:
+  void OpenRecorded(host::BrowserOptions options = {}) {
+    window = fixture.Open(u"", std::move(options));
+    ASSERT_TRUE(window->Run([this] { recorder = std::make_unique<EventRecorder>(window->browser()); }));
+  }
+  void TearDown() override {
+    if (window) {
+      window->Run([this] { recorder.reset(); });
+      window->Close();
+    }
+  }
+
+  void Navigate(IWebBrowser2* browser, const std::u16string& url) {
+    BSTR address = SysAllocString(url.c_str());
+    browser->Navigate(address, nullptr, nullptr, nullptr, nullptr);
+    SysFreeString(address);
+  }
+  void NavigateAndWait(const std::u16string& url) {
+    ASSERT_TRUE(window->Run([&] { Navigate(window->browser(), url); }));
+    ASSERT_TRUE(window->WaitUntilSettled());
+  }
+  // The value of a script expression in the top-level page, as text ("" on failure).
+  std::u16string Evaluate(const std::u16string& expression, IWebBrowser2* browser = nullptr) {
+    std::u16string text;
+    window->Run([&] {
+      auto* object = host::WebBrowserObject::From(browser ? browser : window->browser());
+      IHTMLWindow2* page = object->pageWindow();
+      if (page == nullptr) return;
+      BSTR code = SysAllocString(expression.c_str());
+      VARIANT result;
+      VariantInit(&result);
+      if (SUCCEEDED(page->execScript(code, nullptr, &result))) {
+        VARIANT converted;
+        VariantInit(&converted);
+        if (SUCCEEDED(VariantChangeType(&converted, &result, 0, VT_BSTR))) {
+          text.assign(converted.bstrVal, SysStringLen(converted.bstrVal));
+          VariantClear(&converted);
+        }
+      }
+      VariantClear(&result);
+      SysFreeString(code);
+    });
+    return text;
+  }
+
+  HostFixture fixture;
+  std::unique_ptr<host::BrowserWindow> window;
+  std::unique_ptr<EventRecorder> recorder;
+};
+
+}  // namespace ombrix::test
