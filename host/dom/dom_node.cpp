@@ -79,9 +79,13 @@ Node* Node::AppendChild(std::unique_ptr<Node> child) { return InsertBefore(std::
 Node* Node::InsertBefore(std::unique_ptr<Node> child, const Node* before) {
   child->m_parent = this;
   Node* inserted = child.get();
+  if (before == nullptr) {
+    m_children.push_back(std::move(child));
+    return inserted;
+  }
   const auto position = std::find_if(m_children.begin(), m_children.end(),
                                      [&](const std::unique_ptr<Node>& c) { return c.get() == before; });
-  m_children.insert(before ? position : m_children.end(), std::move(child));
+  m_children.insert(position, std::move(child));
   return inserted;
 }
 

@@ -110,7 +110,7 @@ FetchResult Fetch(const std::string& utf8Url, const FetchSettings& settings) {
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.totalTimeout.count()));
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteBody);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
   const CURLcode code = curl_easy_perform(handle);
   if (sink.overflow) {
     result.error = ERROR_NOT_ENOUGH_MEMORY;
