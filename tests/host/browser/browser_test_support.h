@@ -33,9 +33,9 @@ class BrowserTest : public ::testing::Test {
     browser->Navigate(address, nullptr, nullptr, nullptr, nullptr);
     SysFreeString(address);
   }
-  void NavigateAndWait(const std::u16string& url) {
+  void NavigateAndWait(const std::u16string& url, std::chrono::seconds limit = std::chrono::seconds(10)) {
     ASSERT_TRUE(window->Run([&] { Navigate(window->browser(), url); }));
-    ASSERT_TRUE(window->WaitUntilSettled());
+    ASSERT_TRUE(window->WaitUntilSettled(limit));
   }
   // The value of a script expression in the top-level page, as text ("" on failure).
   std::u16string Evaluate(const std::u16string& expression, IWebBrowser2* browser = nullptr) {
