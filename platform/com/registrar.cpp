@@ -152,29 +152,23 @@ class Applier {
   void Unregister(HKEY parent, const std::u16string& parentPath, const RegistrarKey& key) {
     const std::u16string name = Expand(key.name, key.line);
     const std::string path = WideToUtf8(parentPath + u'\\' + name);
+    if (!key.noRemove) {
+      RemoveTree(parent, name, key.line, path);
+      return;
+    }
     OpenedKey opened;
     const LONG found = RegOpenKeyExW(parent, name.c_str(), 0, KEY_ALL_ACCESS, opened.put());
     if (found == ERROR_FILE_NOT_FOUND) return;
     Check(found, key.line, "open " + path);
-    if (key.forceRemove && !key.noRemove) {
-      RemoveTree(parent, name, key.line, path);
-      return;
-    }
     for (const RegistrarKey& subkey : key.subkeys) Unregister(opened.get(), parentPath + u'\\' + name, subkey);
-    for (const RegistrarNamedValue& value : key.values) RemoveValue(opened.get(), Expand(value.name, value.line), value.line, path);
-    if (key.noRemove) return;
-    DWORD subkeys = 0;
-    Check(RegQueryInfoKeyW(opened.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr,
-                           nullptr, nullptr, nullptr),
-          key.line, "read " + path);
-    if (subkeys == 0)
-      RemoveTree(parent, name, key.line, path);
-    else if (key.defaultValue)
-      RemoveValue(opened.get(), u"", key.line, path);
+    for (const RegistrarNamedValue& value : key.values)
+      RemoveValue(opened.get(), Expand(value.name, value.line), value.line, path);
   }
 
   void RemoveTree(HKEY parent, const std::u16string& name, int line, const std::string& path) {
-    Check(RegDeleteTreeW(parent, name.c_str()), line, "remove " + path);
+    const LONG removed = RegDeleteTreeW(parent, name.c_str());
+    if (removed == ERROR_FILE_NOT_FOUND) return;
+    Check(removed, line, "remove " + path);
     m_report.push_back("- [" + path + "]");
   }
 

@@ -1,10 +1,9 @@
 // The registrar: applies a registration script (registrar_script.h) to the registry.
 //
 // Register mode writes every key with its default value and values; a ForceRemove key is
-// first deleted with everything below it. Unregister mode removes what the script wrote:
-// a ForceRemove key with everything below it; a plain key once the keys below it that the
-// script names are gone, if no other subkey remains (else only the script's values); a
-// NoRemove key never (only what the script names below it). %NAME% in names and values is
+// first deleted with everything below it. Unregister mode removes every key of the script
+// with everything below it, except NoRemove keys, which stay (only what the script names
+// below them is removed: their subkeys and `val` values). %NAME% in names and values is
 // replaced by the caller's value of that name (names compare without case); %% is one %.
 //
 // A script runs as one transaction: it is applied whole or not at all.

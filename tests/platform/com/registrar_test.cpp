@@ -118,13 +118,18 @@ TEST_F(Registrar, UnregisterRemovesTheScriptsKeysAndKeepsNoRemoveKeys) {
   EXPECT_EQ(Run(kClassScript, RegistrarMode::Unregister), S_OK) << error;
 }
 
-TEST_F(Registrar, UnregisterKeepsAPlainKeyThatHoldsForeignSubkeys) {
+TEST_F(Registrar, UnregisterRemovesAPlainKeyWithAllItsContent) {
   ASSERT_EQ(Run(kClassScript), S_OK) << error;
-  ASSERT_EQ(Run(uR"(HKCR { Sample.Thing.1 { Foreign = s 'kept' } })"), S_OK) << error;
-  ASSERT_EQ(Run(kClassScript, RegistrarMode::Unregister), S_OK) << error;
-  EXPECT_EQ(Export(HKEY_CLASSES_ROOT, u"Sample.Thing.1"),
-            "[HKEY_CLASSES_ROOT\\Sample.Thing.1]\n\n"
-            "[HKEY_CLASSES_ROOT\\Sample.Thing.1\\Foreign]\n@=\"kept\"\n\n");
+  ASSERT_EQ(Run(uR"(HKCR { Sample.Thing.1 { Added = s 'later' } NoRemove CLSID { val Named = s 'x' } })"), S_OK)
+      << error;
+  ASSERT_EQ(Run(uR"(HKCR { Sample.Thing.1 NoRemove CLSID { val Named = s 'x' } })", RegistrarMode::Unregister), S_OK)
+      << error;
+  EXPECT_EQ(Export(HKEY_CLASSES_ROOT, u"Sample.Thing.1"), "error 2");
+  EXPECT_EQ(Export(HKEY_CLASSES_ROOT, u"CLSID\\{11111111-2222-3333-4444-555555555555}\\ProgID"),
+            "[HKEY_CLASSES_ROOT\\CLSID\\{11111111-2222-3333-4444-555555555555}\\ProgID]\n@=\"Sample.Thing.1\"\n\n");
+  std::string text;
+  ASSERT_EQ(registry::ExportKey({HKEY_CLASSES_ROOT, u"CLSID"}, text), ERROR_SUCCESS);
+  EXPECT_EQ(text.find("Named"), std::string::npos);
 }
 
 TEST_F(Registrar, QuotingReplacementsAndKeywordsFollowTheLanguage) {
