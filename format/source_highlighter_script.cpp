@@ -1,7 +1,5 @@
 // JavaScript and VBScript share one state machine; they differ in their comments, their
 // strings and their name tables.
-#include <array>
-
 #include "format/source_highlighter_formatters.h"
 #include "format/source_highlighter_keywords.h"
 
