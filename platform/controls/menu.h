@@ -93,6 +93,8 @@ UINT GetMenuItemID(HMENU menu, int position);
 // The state flags, with the item count of a submenu in the high byte; (UINT)-1 if missing.
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 int GetMenuStringW(HMENU menu, UINT item, LPWSTR text, int max, UINT flags);
+// The MENU resource of the module.
+HMENU LoadMenuW(HINSTANCE module, LPCWSTR name);
 // A MENU template in the resource layout (header, then items with MF_POPUP and MF_END).
 HMENU LoadMenuIndirectW(const void* menuTemplate);
 

@@ -119,6 +119,13 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_GETDLGCODE: return DLGC_STATIC;
     case WM_NCHITTEST: return (Style(hwnd) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
+    case WM_CREATE: {
+      // A picture in a dialog template names its bitmap resource by number.
+      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      if ((Style(hwnd) & SS_TYPEMASK) == SS_BITMAP && create->lpszName && IS_INTRESOURCE(create->lpszName) && create->lpszName)
+        if (HBITMAP picture = LoadBitmapW(create->hInstance, create->lpszName)) SetImage(hwnd, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
+      return 0;
+    }
     case WM_PAINT: Paint(hwnd); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETFONT:
