@@ -1,13 +1,28 @@
 #include "module/com_server.h"
 
+#include <array>
+#include <string>
+#include <vector>
+
+#include "console/script_logger.h"
 #include "module/com_module.h"
+#include "module/module_helpers.h"
 #include "module/module_ids.h"
+#include "module/type_library.h"
+#include "platform/base/module.h"
+#include "platform/com/component_categories.h"
+#include "platform/com/registrar.h"
+#include "platform/com/typelib_registration.h"
+#include "res/registration_ids.h"
 
 namespace {
 
-// The band, the helper object and the console object are built by their own parts of the
-// add-on; until each class exists its factory answers CLASS_E_CLASSNOTAVAILABLE, and its
-// entry here is replaced by MakeClassEntry<TheClass>(its class id) when it lands.
+using ombrix::com::RegistrarMode;
+using ombrix::com::RegistrarReplacement;
+
+// The band and the helper object are built by their own parts of the add-on; until each
+// class exists its factory answers CLASS_E_CLASSNOTAVAILABLE, and its entry here becomes
+// MakeClassEntry<TheClass>(its class id) when it lands.
 HRESULT ClassNotBuiltYet(ombrix::com::ComModule&, REFIID, void** object) {
   if (object) *object = nullptr;
   return CLASS_E_CLASSNOTAVAILABLE;
@@ -17,8 +32,33 @@ HRESULT ClassNotBuiltYet(ombrix::com::ComModule&, REFIID, void** object) {
 constexpr ombrix::com::ClassEntry kClasses[] = {
     {&CLSID_ATLQuorinPanelInfo, &ClassNotBuiltYet},
     {&CLSID_BHOIEInstance, &ClassNotBuiltYet},
-    {&CLSID_ScriptLogger, &ClassNotBuiltYet},
+    ombrix::com::MakeClassEntry<CScriptLogger>(CLSID_ScriptLogger),
 };
+
+constexpr CATID kBandCategories[] = {CATID_CommBand};
+
+// What registration writes for each class of the table, in the same order.
+struct ClassRegistration {
+  UINT script;
+  std::span<const CATID> implementedCategories;
+};
+constexpr ClassRegistration kRegistrations[] = {
+    {IDR_ATLQUORINPANELINFO, kBandCategories},
+    {IDR_BHOIEINSTANCE, {}},
+    {IDR_SCRIPTLOGGER, {}},
+};
+static_assert(std::size(kRegistrations) == std::size(kClasses));
+
+std::u16string ModulePath() {
+  std::vector<WCHAR> path(4096);
+  const DWORD length = GetModuleFileNameW(GetAddonModule(), path.data(), static_cast<DWORD>(path.size()));
+  return std::u16string(path.data(), length);
+}
+
+std::vector<RegistrarReplacement> Replacements() {
+  const std::u16string path = ModulePath();
+  return {{u"Module", path}, {u"Module_Raw", path}};
+}
 
 }  // namespace
 
@@ -26,4 +66,39 @@ std::span<const ombrix::com::ClassEntry> ServerClasses() { return kClasses; }
 
 extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
   return ombrix::com::GetClassObjectFromTable(ServerClasses(), g_comModule, clsid, iid, object);
+}
+
+extern "C" HRESULT DllRegisterServer() {
+  const std::vector<RegistrarReplacement> replacements = Replacements();
+  for (std::size_t index = 0; index < std::size(kClasses); ++index) {
+    const HRESULT written = ombrix::com::UpdateRegistryFromResource(GetAddonModule(), kRegistrations[index].script,
+                                                                    RegistrarMode::Register, replacements);
+    if (FAILED(written)) return written;
+    const HRESULT categories = ombrix::com::UpdateClassCategories(
+        *kClasses[index].clsid, kRegistrations[index].implementedCategories, {}, true);
+    if (FAILED(categories)) return categories;
+  }
+  ombrix::com::ComPtr<ITypeLib> library;
+  if (const HRESULT loaded = g_typeLibrary.Get(&library); FAILED(loaded)) return loaded;
+  return RegisterTypeLib(library.Get(), ModulePath().c_str(), nullptr);
+}
+
+extern "C" HRESULT DllUnregisterServer() {
+  const std::vector<RegistrarReplacement> replacements = Replacements();
+  for (std::size_t index = 0; index < std::size(kClasses); ++index) {
+    ombrix::com::UpdateClassCategories(*kClasses[index].clsid, kRegistrations[index].implementedCategories, {},
+                                       false);
+    ombrix::com::UpdateRegistryFromResource(GetAddonModule(), kRegistrations[index].script, RegistrarMode::Unregister,
+                                            replacements);
+  }
+  ombrix::com::ComPtr<ITypeLib> library;
+  if (SUCCEEDED(g_typeLibrary.Get(&library))) {
+    TLIBATTR* attributes = nullptr;
+    if (SUCCEEDED(library->GetLibAttr(&attributes))) {
+      UnRegisterTypeLib(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum, attributes->lcid,
+                        attributes->syskind);
+      library->ReleaseTLibAttr(attributes);
+    }
+  }
+  return S_OK;
 }

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/last_error.h"
+#include "platform/base/resource.h"
 #include "platform/base/text_conversion.h"
 #include "platform/com/registrar_log.h"
 #include "platform/com/registrar_script.h"
@@ -213,6 +215,19 @@ HRESULT RunRegistrarScript(std::u16string_view script, RegistrarMode mode,
                   "the registry cannot be written (registry error " + std::to_string(committed) + ")", error);
   for (const std::string& line : applier.report()) ReportRegistration(line);
   return S_OK;
+}
+
+HRESULT UpdateRegistryFromResource(HMODULE module, UINT resourceId, RegistrarMode mode,
+                                   std::span<const RegistrarReplacement> replacements) {
+  const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(static_cast<WORD>(resourceId)), u"REGISTRY");
+  const HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const void* data = loaded ? LockResource(loaded) : nullptr;
+  if (!data) {
+    const std::string message = "no REGISTRY resource " + std::to_string(resourceId) + " in the module";
+    return Refuse(HRESULT_FROM_WIN32(static_cast<LONG>(GetLastError())), message, nullptr);
+  }
+  const std::string_view text(static_cast<const char*>(data), SizeofResource(module, found));
+  return RunRegistrarScript(Utf8ToWide(text), mode, replacements);
 }
 
 }  // namespace ombrix::com

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/types.h"
 #include "platform/base/winerror.h"
 
 namespace ombrix::com {
@@ -29,5 +30,10 @@ struct RegistrarReplacement {
 // when the registry refuses a step. On any failure nothing of the script is written.
 HRESULT RunRegistrarScript(std::u16string_view script, RegistrarMode mode,
                            std::span<const RegistrarReplacement> replacements, std::string* error = nullptr);
+
+// Runs the module's "REGISTRY" resource resourceId (UTF-8 text) as above; the resource
+// functions' error when the module has no such resource.
+HRESULT UpdateRegistryFromResource(HMODULE module, UINT resourceId, RegistrarMode mode,
+                                   std::span<const RegistrarReplacement> replacements);
 
 }  // namespace ombrix::com

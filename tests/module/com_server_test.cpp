@@ -1,8 +1,8 @@
-// The module's COM server: its class table, and its registration scripts (res/*.rgs) applied
-// by the registrar, checked key by key and value by value against the entries the browser
-// needs.
+// The module's COM server: its class table, and its registration, checked key by key and
+// value by value against the entries the browser needs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -10,23 +10,25 @@
 #include "module/com_server.h"
 #include "module/module_ids.h"
 #include "platform/base/text_conversion.h"
-#include "platform/com/registrar.h"
+#include "platform/com/apartment.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_export.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_directory.h"
 
 extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object);
+extern "C" HRESULT DllRegisterServer();
+extern "C" HRESULT DllUnregisterServer();
 
 namespace ombrix::test {
 namespace {
 
 using com::GuidToString;
-using com::RegistrarMode;
 using Values = std::map<std::string, std::string>;  // value name ("@" the default) to its export form
 using Keys = std::map<std::string, Values>;        // full key path to its values
 
-constexpr const char16_t* kModule = u"/opt/ombrix/lib/libombrix.so";
-const char* const kScripts[] = {"atl_quorin_panel_info.rgs", "bho_ie_instance.rgs", "script_logger.rgs"};
+// The real file name of the built module, as the module reports its own.
+const std::string kModule = std::filesystem::canonical(OMBRIX_BINARY_DIR "/lib/libombrix.so").string();
 
 std::string Id(const GUID& guid) { return WideToUtf8(GuidToString(guid)); }
 std::string Text(const std::string& text) { return "\"" + text + "\""; }
@@ -76,7 +78,7 @@ void AddClass(Keys& keys, const std::string& progId, const std::string& descript
   keys[classKey + "\\ProgID"] = {{"@", Text(progId + ".1")}};
   keys[classKey + "\\VersionIndependentProgID"] = {{"@", Text(progId)}};
   keys[classKey + "\\Programmable"] = {};
-  keys[classKey + "\\InprocServer32"] = {{"@", Text(WideToUtf8(kModule))}, {"ThreadingModel", Text("Apartment")}};
+  keys[classKey + "\\InprocServer32"] = {{"@", Text(kModule)}, {"ThreadingModel", Text("Apartment")}};
   keys[classKey + "\\TypeLib"] = {{"@", Text(Id(LIBID_QuorinLib))}};
 }
 
@@ -100,7 +102,7 @@ Keys Registered() {
   AddClass(keys, "Quorin.ATLQuorinPanelInfo", "Ombrix", CLSID_ATLQuorinPanelInfo, false);
   AddClass(keys, "Quorin.BHOIEInstance", "Ombrix BHO", CLSID_BHOIEInstance, true);
   AddClass(keys, "Quorin.ScriptLogger", "ScriptLogger Class", CLSID_ScriptLogger, true);
-  const std::string icon = Text(WideToUtf8(kModule) + ",4017");
+  const std::string icon = Text(kModule + ",4017");
   keys["HKLM\\SOFTWARE\\Microsoft\\Internet Explorer\\Extensions\\" + Id(GUID_OmbrixToolbarButton)] = {
       {"@", Text("Ombrix")},
       {"ButtonText", Text("Ombrix")},
@@ -111,29 +113,30 @@ Keys Registered() {
       {"HotIcon", icon}};
   keys["HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects\\" +
        Id(CLSID_BHOIEInstance)] = {{"@", Text("Ombrix BHO")}, {"NoExplorer", "dword:00000001"}};
+  const std::string band = "HKCR\\CLSID\\" + Id(CLSID_ATLQuorinPanelInfo);
+  keys[band + "\\Implemented Categories"] = {};
+  keys[band + "\\Implemented Categories\\{00021494-0000-0000-C000-000000000046}"] = {};
+  const std::string library = "HKCR\\TypeLib\\" + Id(LIBID_QuorinLib);
+  keys[library] = {};
+  keys[library + "\\1.0"] = {{"@", Text("Quorin 1.0 Type Library")}};
+  keys[library + "\\1.0\\0"] = {};
+  keys[library + "\\1.0\\0\\win64"] = {{"@", Text(kModule)}};
+  keys[library + "\\1.0\\FLAGS"] = {{"@", Text("0")}};
+  keys[library + "\\1.0\\HELPDIR"] = {{"@", Text(std::filesystem::path(kModule).parent_path().string())}};
+  keys["HKCR\\TypeLib"] = {};
   return keys;
-}
-
-std::u16string Script(const char* name) {
-  std::ifstream in(std::string(OMBRIX_SOURCE_DIR) + "/res/" + name, std::ios::binary);
-  return Utf8ToWide(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-}
-
-void RunScripts(RegistrarMode mode) {
-  const std::vector<com::RegistrarReplacement> replacements = {{u"Module", kModule}, {u"Module_Raw", kModule}};
-  for (const char* name : kScripts) {
-    std::string error;
-    ASSERT_EQ(com::RunRegistrarScript(Script(name), mode, replacements, &error), S_OK) << name << ": " << error;
-  }
 }
 
 class ComServerRegistration : public ::testing::Test {
  protected:
+  void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
+  void TearDown() override { CoUninitialize(); }
+
   IsolatedMachine machine;
 };
 
-TEST_F(ComServerRegistration, ScriptsWriteExactlyTheBrowsersEntries) {
-  RunScripts(RegistrarMode::Register);
+TEST_F(ComServerRegistration, RegistrationWritesExactlyTheBrowsersEntries) {
+  ASSERT_EQ(DllRegisterServer(), S_OK);
   const Keys actual = Everything(), expected = Registered();
   for (const auto& [path, values] : expected) {
     const auto found = actual.find(path);
@@ -144,16 +147,38 @@ TEST_F(ComServerRegistration, ScriptsWriteExactlyTheBrowsersEntries) {
 }
 
 TEST_F(ComServerRegistration, RegisteringTwiceGivesTheSameContent) {
-  RunScripts(RegistrarMode::Register);
+  ASSERT_EQ(DllRegisterServer(), S_OK);
   const Keys once = Everything();
-  RunScripts(RegistrarMode::Register);
+  ASSERT_EQ(DllRegisterServer(), S_OK);
   EXPECT_EQ(Everything(), once);
 }
 
 TEST_F(ComServerRegistration, UnregistrationLeavesTheSharedKeysHoldingNothingOfTheModule) {
-  RunScripts(RegistrarMode::Register);
-  RunScripts(RegistrarMode::Unregister);
-  EXPECT_EQ(Everything(), NeverRemoved());
+  ASSERT_EQ(DllRegisterServer(), S_OK);
+  ASSERT_EQ(DllUnregisterServer(), S_OK);
+  Keys left = NeverRemoved();
+  left["HKCR\\TypeLib"] = {};
+  EXPECT_EQ(Everything(), left);
+  EXPECT_EQ(DllUnregisterServer(), S_OK);
+}
+
+TEST_F(ComServerRegistration, AFreshProcessCreatesTheConsoleObjectFromTheRegistryAlone) {
+  const auto create = [] {
+    return RunProgram(OMBRIX_BINARY_DIR "/bin/ombrix_test_create_probe", {Id(CLSID_ScriptLogger)});
+  };
+  EXPECT_EQ(create().out, "80040154\n");  // REGDB_E_CLASSNOTREG before registration
+  ASSERT_EQ(DllRegisterServer(), S_OK);
+  const ProgramResult created = create();
+  EXPECT_EQ(created.exitCode, 0) << created.err;
+  EXPECT_EQ(created.out, "00000000\n");
+  EXPECT_EQ(RunProgram(OMBRIX_BINARY_DIR "/bin/ombrix_test_create_probe", {Id(CLSID_BHOIEInstance)}).out,
+            "80040111\n");  // CLASS_E_CLASSNOTAVAILABLE until the helper object exists
+}
+
+TEST_F(ComServerRegistration, AFailedWriteStopsRegistration) {
+  std::ofstream(machine.registry(), std::ios::binary) << std::string(6000, '#');
+  EXPECT_EQ(DllRegisterServer(), HRESULT_FROM_WIN32(ERROR_REGISTRY_CORRUPT));
+  EXPECT_EQ(DllUnregisterServer(), S_OK);
 }
 
 TEST(ComServerClasses, TheDebuggerAndUnknownClassesAreNotAvailable) {
