@@ -23,6 +23,11 @@ void DebugService::setSink(BreakSink* sink) {
   }
 }
 
+BreakSink* DebugService::sink() const {
+  std::lock_guard lock(m_mutex);
+  return m_sink;
+}
+
 std::vector<std::shared_ptr<HeapSession>> DebugService::sessions() const {
   std::lock_guard lock(m_mutex);
   std::vector<std::shared_ptr<HeapSession>> all;

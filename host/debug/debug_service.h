@@ -32,6 +32,7 @@ class DebugService : public script::ScriptDebugHooks, public SessionListener {
 
   // Sessions that exist already are announced to the new sink.
   void setSink(BreakSink* sink);
+  BreakSink* sink() const;
   std::vector<std::shared_ptr<HeapSession>> sessions() const;
   std::shared_ptr<HeapSession> sessionOfThread(DWORD threadId) const;
 

@@ -197,7 +197,9 @@ void HeapSession::handle(const DebugMessage& message) {
   if (message.kind != DvalueType::Notify) return;
   switch (message.integerAt(0)) {
     case command::Status:
-      handleStatus(message.integerAt(1) == 1);
+      // A pause taken before any script runs (the outermost call lets the engine read its
+      // commands first) is reported without a statement; the engine stops at the first one.
+      handleStatus(message.integerAt(1) == 1, message.values.size() > 2 && message.values[2].type != DvalueType::Undefined);
       break;
     case command::Throw:
       if (message.integerAt(1) != 0) {
@@ -211,7 +213,7 @@ void HeapSession::handle(const DebugMessage& message) {
   }
 }
 
-void HeapSession::handleStatus(bool nowPaused) {
+void HeapSession::handleStatus(bool nowPaused, bool atStatement) {
   BreakEvent event;
   bool quietResume = false;
   {
@@ -219,6 +221,13 @@ void HeapSession::handleStatus(bool nowPaused) {
     if (m_attachPause) return;
     if (!nowPaused || m_paused) {
       m_paused = nowPaused;
+      return;
+    }
+    if (!atStatement && !m_fatalThrow) {
+      // Not stopped yet: ask again shortly, by when the engine waits at the first statement.
+      m_pendingReplies.push_back(nullptr);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (!m_transport->send(encodeRequest(command::TriggerStatus))) m_pendingReplies.pop_back();
       return;
     }
     m_paused = true;

@@ -104,7 +104,7 @@ class HeapSession : public std::enable_shared_from_this<HeapSession> {
  private:
   void readLoop();
   void handle(const DebugMessage& message);
-  void handleStatus(bool nowPaused);
+  void handleStatus(bool nowPaused, bool atStatement);
   void failPendingReplies();
 
   const DWORD m_threadId;

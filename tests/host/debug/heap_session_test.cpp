@@ -121,8 +121,9 @@ class HeapThread {
 
 class HeapSessionTest : public ::testing::Test {
  protected:
-  HeapSessionTest() { DebugService::instance().setSink(&sink); }
-  ~HeapSessionTest() override { DebugService::instance().setSink(nullptr); }
+  HeapSessionTest() : previous(DebugService::instance().sink()) { DebugService::instance().setSink(&sink); }
+  ~HeapSessionTest() override { DebugService::instance().setSink(previous); }
+  BreakSink* previous;
   RecordingSink sink;
 };
 
