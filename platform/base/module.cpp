@@ -35,6 +35,7 @@ struct ModuleRecord {
   std::u16string name;  // built-in modules
   void* library = nullptr;
   unsigned loadCount = 0;
+  bool pinned = false;            // stays loaded whatever FreeLibrary says
   DllEntryPoint entry = nullptr;  // set while attached
   std::map<std::string, FARPROC> exports;
   std::vector<BYTE> resources;
@@ -223,7 +224,7 @@ HMODULE LoadMapped(ModuleTable& table, const fs::path& path) {
 
 void Release(ModuleTable& table, ModuleRecord& record) {
   if (record.loadCount > 0) --record.loadCount;
-  if (record.loadCount > 0 || record.kind == ModuleKind::BuiltIn) return;
+  if (record.loadCount > 0 || record.pinned || record.kind == ModuleKind::BuiltIn) return;
   const HMODULE handle = record.handle;
   void* library = record.library;
   if (record.entry) record.entry(handle, DLL_PROCESS_DETACH, nullptr);
@@ -387,7 +388,11 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName) {
 }
 
 BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module) {
-  if (!module) return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+  constexpr DWORD kKnown = GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT |
+                           GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS;
+  constexpr DWORD kContradicting = GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+  if (!module || (flags & ~kKnown) || (flags & kContradicting) == kContradicting)
+    return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
   *module = nullptr;
   auto& table = Modules();
   std::lock_guard lock(table.Lock());
@@ -397,8 +402,9 @@ BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module) {
   else
     found = GetModuleHandleW(moduleName);
   if (!found) return Fail<BOOL>(ERROR_MOD_NOT_FOUND, FALSE);
-  if (!(flags & (GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT | GET_MODULE_HANDLE_EX_FLAG_PIN))) {
-    if (auto* record = table.Find(found)) ++record->loadCount;
+  if (auto* record = table.Find(found)) {
+    if (flags & GET_MODULE_HANDLE_EX_FLAG_PIN) record->pinned = true;
+    else if (!(flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT)) ++record->loadCount;
   }
   *module = found;
   return TRUE;

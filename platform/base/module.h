@@ -54,7 +54,8 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 HMODULE GetModuleHandleW(LPCWSTR moduleName);
 // With GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, moduleName is an address inside the module.
 // Without GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT the module's count is raised as by
-// LoadLibraryW (without running its entry), to be lowered by FreeLibrary.
+// LoadLibraryW (without running its entry), to be lowered by FreeLibrary; with
+// GET_MODULE_HANDLE_EX_FLAG_PIN the module stays loaded until the process ends.
 BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module);
 // Accepted and ignored: no thread notifications are sent to modules.
 BOOL DisableThreadLibraryCalls(HMODULE module);

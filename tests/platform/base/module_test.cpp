@@ -50,6 +50,23 @@ TEST_F(ModuleTest, EntryRunsAtFirstLoadAndLastFree) {
   EXPECT_EQ(Log(), "instance\nattach\ninstance\ndetach\n");
 }
 
+TEST_F(ModuleTest, HandleCountsFollowGetModuleHandleEx) {
+  const std::u16string path = Wide(TestModule("accepting"));
+  HMODULE module = LoadLibraryW(path.c_str());
+  ASSERT_NE(module, nullptr);
+  HMODULE raised = nullptr;
+  ASSERT_TRUE(GetModuleHandleExW(0, path.c_str(), &raised));
+  EXPECT_EQ(raised, module);
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(Log(), "instance\nattach\n") << "still held by the raised count";
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(Log(), "instance\nattach\ninstance\ndetach\n");
+  SetLastError(0);
+  EXPECT_FALSE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, nullptr,
+                                  &raised));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
 TEST_F(ModuleTest, RefusingEntryFailsTheLoad) {
   SetLastError(0);
   EXPECT_EQ(LoadLibraryW(Wide(TestModule("refusing")).c_str()), nullptr);
