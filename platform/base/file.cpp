@@ -31,15 +31,9 @@ class File : public ombrix::kernel::KernelObject {
   ShareClaim m_claim;
 };
 
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
+BOOL Fail(DWORD error) { return ombrix::kernel::FailWith(error, FALSE); }
 
-HANDLE FailOpen(DWORD error) {
-  SetLastError(error);
-  return INVALID_HANDLE_VALUE;
-}
+HANDLE FailOpen(DWORD error) { return ombrix::kernel::FailWith(error, INVALID_HANDLE_VALUE); }
 
 std::shared_ptr<File> FindFile(HANDLE handle) {
   auto file = ombrix::kernel::FindHandleAs<File>(handle);

@@ -35,10 +35,7 @@ BOOL FailMissing(const std::filesystem::path& path) {
   return FALSE;
 }
 
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
+BOOL Fail(DWORD error) { return ombrix::kernel::FailWith(error, FALSE); }
 
 }  // namespace
 

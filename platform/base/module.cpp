@@ -160,12 +160,6 @@ ModuleTable& Modules() {
   return table;
 }
 
-template <class T>
-T Fail(DWORD error, T result) {
-  SetLastError(error);
-  return result;
-}
-
 // Where LoadLibraryW finds a file: a path as the drive map has it; a bare name in the
 // executable's folder, or else through the dynamic linker's own search.
 fs::path LibraryPath(std::u16string_view name) {
@@ -183,7 +177,7 @@ HMODULE LoadDataFile(ModuleTable& table, const fs::path& path) {
     return library->handle;
   }
   auto read = ReadElfSection(path, kResourceSectionName);
-  if (read.error) return Fail<HMODULE>(read.error, nullptr);
+  if (read.error) return FailWith<HMODULE>(read.error, nullptr);
   auto record = std::make_unique<ModuleRecord>(ModuleKind::DataFile);
   record->path = path;
   record->loadCount = 1;
@@ -196,7 +190,7 @@ HMODULE LoadMapped(ModuleTable& table, const fs::path& path) {
   if (!library) {
     std::error_code error;
     const bool exists = path.has_parent_path() ? fs::exists(path, error) : false;
-    return Fail<HMODULE>(exists ? ERROR_BAD_EXE_FORMAT : ERROR_MOD_NOT_FOUND, nullptr);
+    return FailWith<HMODULE>(exists ? ERROR_BAD_EXE_FORMAT : ERROR_MOD_NOT_FOUND, nullptr);
   }
   const HMODULE base = BaseOfLibrary(library);
   if (auto* loaded = table.Find(base)) {
@@ -215,7 +209,7 @@ HMODULE LoadMapped(ModuleTable& table, const fs::path& path) {
       entry(base, DLL_PROCESS_DETACH, nullptr);
       table.Erase(base);
       dlclose(library);
-      return Fail<HMODULE>(ERROR_DLL_INIT_FAILED, nullptr);
+      return FailWith<HMODULE>(ERROR_DLL_INIT_FAILED, nullptr);
     }
     record->entry = entry;
   }
@@ -302,14 +296,14 @@ bool UnregisterBuiltInModule(std::u16string_view name) {
 
 }  // namespace ombrix
 
-using ombrix::kernel::Fail;
+using ombrix::kernel::FailWith;
 using ombrix::kernel::ModuleKind;
 using ombrix::kernel::Modules;
 
 HMODULE LoadLibraryW(LPCWSTR fileName) { return LoadLibraryExW(fileName, nullptr, 0); }
 
 HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flags) {
-  if (!fileName || !*fileName) return Fail<HMODULE>(ERROR_INVALID_PARAMETER, nullptr);
+  if (!fileName || !*fileName) return FailWith<HMODULE>(ERROR_INVALID_PARAMETER, nullptr);
   auto& table = Modules();
   std::lock_guard lock(table.Lock());
   if (auto* builtIn = table.FindBuiltIn(fileName)) {
@@ -317,7 +311,7 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flags) {
     return builtIn->handle;
   }
   const auto path = ombrix::kernel::LibraryPath(fileName);
-  if (path.empty()) return Fail<HMODULE>(ERROR_MOD_NOT_FOUND, nullptr);
+  if (path.empty()) return FailWith<HMODULE>(ERROR_MOD_NOT_FOUND, nullptr);
   constexpr DWORD kAsData = LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;
   if (flags & kAsData) return ombrix::kernel::LoadDataFile(table, path);
   return ombrix::kernel::LoadMapped(table, path);
@@ -332,22 +326,22 @@ BOOL FreeLibrary(HMODULE module) {
   }
   // Mapped by the dynamic linker alone: pinned for the life of the process.
   if (ombrix::kernel::IsMappedBase(module)) return TRUE;
-  return Fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
+  return FailWith<BOOL>(ERROR_INVALID_HANDLE, FALSE);
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
   if (!procName || IS_INTRESOURCE(reinterpret_cast<LPCWSTR>(procName)))
-    return Fail<FARPROC>(ERROR_PROC_NOT_FOUND, nullptr);
+    return FailWith<FARPROC>(ERROR_PROC_NOT_FOUND, nullptr);
   auto& table = Modules();
   std::lock_guard lock(table.Lock());
   if (!module) module = ombrix::kernel::ExecutableBase();
   if (auto* record = table.Find(module); record && record->kind != ModuleKind::Library) {
     auto it = record->exports.find(procName);
-    return it == record->exports.end() ? Fail<FARPROC>(ERROR_PROC_NOT_FOUND, nullptr) : it->second;
+    return it == record->exports.end() ? FailWith<FARPROC>(ERROR_PROC_NOT_FOUND, nullptr) : it->second;
   }
-  if (!ombrix::kernel::IsMappedBase(module)) return Fail<FARPROC>(ERROR_INVALID_HANDLE, nullptr);
+  if (!ombrix::kernel::IsMappedBase(module)) return FailWith<FARPROC>(ERROR_INVALID_HANDLE, nullptr);
   FARPROC found = ombrix::kernel::MappedExport(module, procName);
-  return found ? found : Fail<FARPROC>(ERROR_PROC_NOT_FOUND, nullptr);
+  return found ? found : FailWith<FARPROC>(ERROR_PROC_NOT_FOUND, nullptr);
 }
 
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
@@ -363,14 +357,14 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
     } else if (ombrix::kernel::IsMappedBase(module)) {
       name = ombrix::Utf8ToWide(ombrix::kernel::MappedPath(module).string());
     } else {
-      return Fail<DWORD>(ERROR_MOD_NOT_FOUND, 0);
+      return FailWith<DWORD>(ERROR_MOD_NOT_FOUND, 0);
     }
   }
-  if (!fileName || size == 0) return Fail<DWORD>(ERROR_INSUFFICIENT_BUFFER, 0);
+  if (!fileName || size == 0) return FailWith<DWORD>(ERROR_INSUFFICIENT_BUFFER, 0);
   if (name.size() >= size) {
     std::copy_n(name.begin(), size - 1, fileName);
     fileName[size - 1] = u'\0';
-    return Fail<DWORD>(ERROR_INSUFFICIENT_BUFFER, size);
+    return FailWith<DWORD>(ERROR_INSUFFICIENT_BUFFER, size);
   }
   std::copy(name.begin(), name.end(), fileName);
   fileName[name.size()] = u'\0';
@@ -384,7 +378,7 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName) {
   std::lock_guard lock(table.Lock());
   if (auto* builtIn = table.FindBuiltIn(moduleName)) return builtIn->handle;
   if (auto mapped = ombrix::kernel::MappedByName(moduleName)) return *mapped;
-  return Fail<HMODULE>(ERROR_MOD_NOT_FOUND, nullptr);
+  return FailWith<HMODULE>(ERROR_MOD_NOT_FOUND, nullptr);
 }
 
 BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module) {
@@ -392,7 +386,7 @@ BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module) {
                            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS;
   constexpr DWORD kContradicting = GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
   if (!module || (flags & ~kKnown) || (flags & kContradicting) == kContradicting)
-    return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+    return FailWith<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
   *module = nullptr;
   auto& table = Modules();
   std::lock_guard lock(table.Lock());
@@ -401,7 +395,7 @@ BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module) {
     found = ombrix::kernel::BaseContaining(moduleName);
   else
     found = GetModuleHandleW(moduleName);
-  if (!found) return Fail<BOOL>(ERROR_MOD_NOT_FOUND, FALSE);
+  if (!found) return FailWith<BOOL>(ERROR_MOD_NOT_FOUND, FALSE);
   if (auto* record = table.Find(found)) {
     if (flags & GET_MODULE_HANDLE_EX_FLAG_PIN) record->pinned = true;
     else if (!(flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT)) ++record->loadCount;

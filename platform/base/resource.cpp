@@ -6,19 +6,15 @@
 #include "platform/base/last_error.h"
 #include "platform/base/module_table.h"
 #include "platform/base/resource_directory.h"
+#include "platform/base/resource_writer.h"
 #include "platform/base/winerror.h"
 
 namespace {
 
+using ombrix::kernel::FailWith;
 using ombrix::resources::KeyFromArgument;
 using ombrix::resources::ResourceKey;
 using ombrix::resources::ResourceView;
-
-template <class T>
-T Fail(DWORD error, T result) {
-  SetLastError(error);
-  return result;
-}
 
 std::optional<std::vector<ResourceView>> ResourcesOf(HMODULE module) {
   auto data = ombrix::kernel::ResourceDataOf(module);
@@ -66,21 +62,21 @@ std::optional<ResourceView> Find(HMODULE module, const ResourceKey& type, const 
 }
 
 HRSRC FindWith(HMODULE module, LPCWSTR type, LPCWSTR name, std::optional<WORD> language) {
-  if (!type || !name) return Fail<HRSRC>(ERROR_INVALID_PARAMETER, nullptr);
+  if (!type || !name) return FailWith<HRSRC>(ERROR_INVALID_PARAMETER, nullptr);
   DWORD error = 0;
   auto found = Find(module, KeyFromArgument(type), KeyFromArgument(name), language, error);
-  if (!found) return Fail<HRSRC>(error, nullptr);
+  if (!found) return FailWith<HRSRC>(error, nullptr);
   return reinterpret_cast<HRSRC>(const_cast<ombrix::resources::DirectoryEntry*>(found->entry));
 }
 
 // The resource that a handle from FindResourceW stands for, checked against the module.
 std::optional<ResourceView> Resolve(HMODULE module, HRSRC handle) {
   const auto resources = ResourcesOf(module);
-  if (!resources || !handle) return Fail<std::optional<ResourceView>>(ERROR_INVALID_HANDLE, std::nullopt);
+  if (!resources || !handle) return FailWith<std::optional<ResourceView>>(ERROR_INVALID_HANDLE, std::nullopt);
   auto it = std::find_if(resources->begin(), resources->end(), [&](const ResourceView& resource) {
     return reinterpret_cast<const void*>(resource.entry) == reinterpret_cast<const void*>(handle);
   });
-  if (it == resources->end()) return Fail<std::optional<ResourceView>>(ERROR_RESOURCE_DATA_NOT_FOUND, std::nullopt);
+  if (it == resources->end()) return FailWith<std::optional<ResourceView>>(ERROR_RESOURCE_DATA_NOT_FOUND, std::nullopt);
   return *it;
 }
 
@@ -109,26 +105,26 @@ DWORD SizeofResource(HMODULE module, HRSRC resource) {
 BOOL FreeResource(HGLOBAL) { return FALSE; }
 
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax) {
-  if (!buffer || bufferMax < 0) return Fail<int>(ERROR_INVALID_PARAMETER, 0);
+  if (!buffer || bufferMax < 0) return FailWith<int>(ERROR_INVALID_PARAMETER, 0);
   if (bufferMax > 0) buffer[0] = u'\0';
-  if (id > 0xFFFF) return Fail<int>(ERROR_RESOURCE_NAME_NOT_FOUND, 0);
+  if (id > 0xFFFF) return FailWith<int>(ERROR_RESOURCE_NAME_NOT_FOUND, 0);
   DWORD error = 0;
-  const auto block = Find(instance, ResourceKey::Number(6), ResourceKey::Number(static_cast<WORD>((id >> 4) + 1)),
+  const auto block = Find(instance, ResourceKey::Number(ombrix::resources::kRtString), ResourceKey::Number(static_cast<WORD>((id >> 4) + 1)),
                           std::nullopt, error);
-  if (!block) return Fail<int>(error, 0);
+  if (!block) return FailWith<int>(error, 0);
   // Sixteen counted strings; walk to the one asked for.
   std::span<const BYTE> data = block->data;
   std::size_t at = 0;
   WORD length = 0;
   for (UINT index = 0;; ++index) {
-    if (at + 2 > data.size()) return Fail<int>(ERROR_RESOURCE_NAME_NOT_FOUND, 0);
+    if (at + 2 > data.size()) return FailWith<int>(ERROR_RESOURCE_NAME_NOT_FOUND, 0);
     length = static_cast<WORD>(data[at] | (data[at + 1] << 8));
-    if (at + 2 + std::size_t{length} * 2 > data.size()) return Fail<int>(ERROR_RESOURCE_NAME_NOT_FOUND, 0);
+    if (at + 2 + std::size_t{length} * 2 > data.size()) return FailWith<int>(ERROR_RESOURCE_NAME_NOT_FOUND, 0);
     if (index == (id & 15)) break;
     at += 2 + std::size_t{length} * 2;
   }
   const auto* text = reinterpret_cast<const WCHAR*>(data.data() + at + 2);
-  if (length == 0) return Fail<int>(ERROR_RESOURCE_NAME_NOT_FOUND, 0);
+  if (length == 0) return FailWith<int>(ERROR_RESOURCE_NAME_NOT_FOUND, 0);
   if (bufferMax == 0) {
     *reinterpret_cast<LPCWSTR*>(buffer) = text;
     return length;
@@ -140,15 +136,15 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax) {
 }
 
 BOOL EnumResourceNamesW(HMODULE module, LPCWSTR type, ENUMRESNAMEPROCW callback, LONG_PTR parameter) {
-  if (!type || !callback) return Fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+  if (!type || !callback) return FailWith<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
   const auto resources = ResourcesOf(module);
-  if (!resources) return Fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
+  if (!resources) return FailWith<BOOL>(ERROR_INVALID_HANDLE, FALSE);
   const ResourceKey wanted = KeyFromArgument(type);
   std::vector<ResourceKey> names;
   for (const auto& resource : *resources)
     if (resource.type == wanted && std::find(names.begin(), names.end(), resource.name) == names.end())
       names.push_back(resource.name);
-  if (names.empty()) return Fail<BOOL>(ERROR_RESOURCE_TYPE_NOT_FOUND, FALSE);
+  if (names.empty()) return FailWith<BOOL>(ERROR_RESOURCE_TYPE_NOT_FOUND, FALSE);
   for (auto& name : names) {
     LPWSTR argument = name.IsNamed() ? name.name.data() : const_cast<LPWSTR>(MAKEINTRESOURCEW(name.id));
     if (!callback(module, type, argument, parameter)) break;

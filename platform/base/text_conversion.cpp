@@ -153,10 +153,7 @@ std::optional<Encoding> EncodingOf(UINT codePage) {
   return std::nullopt;
 }
 
-int Fail(DWORD error) {
-  SetLastError(error);
-  return 0;
-}
+int Fail(DWORD error) { return ombrix::kernel::FailWith(error, 0); }
 
 // Copies a converted text to the caller's buffer by the API's size rules.
 template <class Text, class Unit>

@@ -21,8 +21,7 @@ using ombrix::resources::ResourceKey;
 constexpr WORD kRtVersion = 16;
 
 std::optional<std::vector<BYTE>> Fail(DWORD error) {
-  SetLastError(error);
-  return std::nullopt;
+  return ombrix::kernel::FailWith<std::optional<std::vector<BYTE>>>(error, std::nullopt);
 }
 
 std::optional<std::vector<BYTE>> ResourceDataOfFile(LPCWSTR fileName) {
