@@ -1,7 +1,10 @@
 #include "host/browser/browser_window.h"
 
+#include <cstdio>
 #include <future>
 
+#include "host/browser/band_site.h"
+#include "host/browser/browser_modules.h"
 #include "host/browser/page_window.h"
 #include "host/browser/web_browser_object.h"
 #include "host/dom/document_object.h"
@@ -10,10 +13,14 @@
 #include "platform/base/module.h"
 #include "platform/base/text_conversion.h"
 #include "platform/base/thread.h"
+#include "platform/com/activation.h"
 #include "platform/com/apartment.h"
+#include "platform/com/variant.h"
 #include "platform/inet/text_encoding.h"
 #include "platform/inet/url_combine.h"
 #include "platform/inet/wininet.h"
+#include "platform/interfaces/shlobj.h"
+#include "platform/user/message_box.h"
 #include "platform/user/messages.h"
 #include "platform/user/window.h"
 #include "platform/user/window_class.h"
@@ -27,7 +34,8 @@ constexpr char16_t kFrameClass[] = u"IEFrame";
 constexpr char16_t kDocumentViewClass[] = u"Shell DocObject View";
 constexpr char16_t kBandSiteClass[] = u"BandSite";
 constexpr UINT kRunTasksMessage = WM_APP + 1;
-constexpr int kBandSiteHeight = 0;  // grows when a bar opens
+constexpr int kDefaultBarHeight = 200;
+constexpr char16_t kPromptCaption[] = u"Windows Internet Explorer";
 
 LRESULT PlainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window, message, wParam, lParam);
@@ -74,8 +82,14 @@ void BrowserWindow::ThreadMain(std::u16string url, std::function<void()> ready) 
   m_threadId = GetCurrentThreadId();
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   CreateWindows();
+  EnsureBrowserModules();
   m_heap = std::make_unique<script::ScriptHeap>();
+  m_heap->setErrorReporter([this](const script::ScriptErrorReport& report) {
+    ReportScriptError(report.message, report.url, report.line, report.givenToDebugger);
+  });
   m_browser = WebBrowserObject::Create(this, nullptr);
+  m_buttons = ReadToolbarButtons();
+  m_helpers = CreateBrowserHelperObjects(m_browser.Get());
   ready();
   if (!url.empty()) {
     BSTR address = SysAllocString(url.c_str());
@@ -108,12 +122,20 @@ void BrowserWindow::Layout() {
   GetClientRect(m_frame, &client);
   const int width = client.right - client.left;
   const int height = client.bottom - client.top;
-  MoveWindow(m_documentView, 0, 0, width, height - kBandSiteHeight, TRUE);
-  MoveWindow(m_bandSite, 0, height - kBandSiteHeight, width, kBandSiteHeight, TRUE);
+  const int bar = std::min(m_bandHeight, height);
+  MoveWindow(m_documentView, 0, 0, width, height - bar, TRUE);
+  MoveWindow(m_bandSite, 0, height - bar, width, bar, TRUE);
+}
+
+void BrowserWindow::ClosePage() {
+  if (m_browser) WebBrowserObject::From(m_browser.Get())->Close(true);
+  while (!m_bars.empty()) CloseBar(m_bars.begin()->first);
+  for (const auto& helper : m_helpers) helper->SetSite(nullptr);
+  m_helpers.clear();
 }
 
 void BrowserWindow::TearDown() {
-  if (m_browser) WebBrowserObject::From(m_browser.Get())->Close(true);
+  ClosePage();
   m_browser.Reset();
   for (const auto& [id, timer] : m_timers) KillTimer(m_frame, id);
   m_timers.clear();
@@ -142,7 +164,7 @@ LRESULT BrowserWindow::FrameProcedure(HWND window, UINT message, WPARAM wParam, 
       return 0;
     case WM_CLOSE:
       // The page goes first (OnQuit, add-ons' objects), while the windows still exist.
-      if (self->m_browser) WebBrowserObject::From(self->m_browser.Get())->Close(true);
+      self->ClosePage();
       DestroyWindow(window);
       return 0;
     case WM_DESTROY:
@@ -228,7 +250,99 @@ void BrowserWindow::RunTimer(UINT_PTR id) {
   callback();
 }
 
-bool BrowserWindow::ShowBrowserBar(const std::u16string&, bool) { return false; }
+bool BrowserWindow::ShowBrowserBar(const std::u16string& classId, bool show) {
+  const auto open = m_bars.find(classId);
+  if (!show) {
+    if (open != m_bars.end()) CloseBar(classId);
+    return true;
+  }
+  if (open != m_bars.end()) {
+    if (auto docking = open->second.As<IDockingWindow>()) docking->ShowDW(TRUE);
+    return true;
+  }
+  CLSID clsid{};
+  com::ComPtr<IUnknown> bar;
+  if (FAILED(CLSIDFromString(classId.c_str(), &clsid)) ||
+      FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, bar.ReleaseAndGetVoidAddress()))) {
+    return false;
+  }
+  m_bandHeight = kDefaultBarHeight;
+  Layout();
+  const com::ComPtr<IObjectWithSite> sited = bar.As<IObjectWithSite>();
+  const com::ComPtr<IDeskBand> band = bar.As<IDeskBand>();
+  if (!sited || !band || FAILED(sited->SetSite(BandSite::Create(m_bandSite, m_browser.Get()).Get()))) {
+    if (sited) sited->SetSite(nullptr);
+    m_bandHeight = 0;
+    Layout();
+    return false;
+  }
+  DESKBANDINFO info;
+  info.dwMask = DBIM_MINSIZE | DBIM_MAXSIZE | DBIM_INTEGRAL | DBIM_ACTUAL | DBIM_TITLE | DBIM_MODEFLAGS | DBIM_BKCOLOR;
+  if (SUCCEEDED(band->GetBandInfo(0, DBIF_VIEWMODE_NORMAL, &info)) && (info.dwMask & DBIM_ACTUAL) && info.ptActual.y > 0) {
+    m_bandHeight = std::max<int>(info.ptActual.y, kDefaultBarHeight);
+    Layout();
+  }
+  band->ShowDW(TRUE);
+  m_bars[classId] = bar;
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_UNKNOWN;
+  value.punkVal = bar.Get();
+  BSTR name = SysAllocString(classId.c_str());
+  m_browser->PutProperty(name, value);
+  SysFreeString(name);
+  return true;
+}
+
+void BrowserWindow::CloseBar(const std::u16string& classId) {
+  const auto it = m_bars.find(classId);
+  if (it == m_bars.end()) return;
+  const com::ComPtr<IUnknown> bar = it->second;
+  m_bars.erase(it);
+  if (auto docking = bar.As<IDockingWindow>()) {
+    docking->ShowDW(FALSE);
+    docking->CloseDW(0);
+  }
+  if (auto sited = bar.As<IObjectWithSite>()) sited->SetSite(nullptr);
+  if (m_browser) {
+    VARIANT empty;
+    VariantInit(&empty);
+    BSTR name = SysAllocString(classId.c_str());
+    m_browser->PutProperty(name, empty);
+    SysFreeString(name);
+  }
+  m_bandHeight = 0;
+  Layout();
+}
+
+bool BrowserWindow::PressToolbarButton(std::size_t index) {
+  if (index >= m_buttons.size() || !m_browser) return false;
+  VARIANT classId;
+  VariantInit(&classId);
+  classId.vt = VT_BSTR;
+  classId.bstrVal = SysAllocString(m_buttons[index].bandClassId.c_str());
+  VARIANT show;
+  VariantInit(&show);
+  show.vt = VT_BOOL;
+  show.boolVal = VARIANT_TRUE;
+  const HRESULT hr = m_browser->ShowBrowserBar(&classId, &show, nullptr);
+  VariantClear(&classId);
+  return SUCCEEDED(hr);
+}
+
+void BrowserWindow::ReportScriptError(const std::u16string& message, const std::u16string& url, int line,
+                                      bool givenToDebugger) {
+  if (!givenToDebugger) {
+    std::fprintf(stderr, "ombrix: script error: %s (%s:%d)\n", WideToUtf8(message).c_str(), WideToUtf8(url).c_str(),
+                 line);
+    return;
+  }
+  // With a debugger attached the browser asks, and waits for the answer (the debugger's
+  // window hook gives it).
+  const std::u16string text = std::u16string(kScriptErrorPromptText) + u"\n\nLine: " +
+                              Utf8ToWide(std::to_string(line)) + u"\nError: " + message + u"\nURL: " + url;
+  MessageBoxW(m_frame, text.c_str(), kPromptCaption, MB_YESNO | MB_ICONWARNING);
+}
 
 com::ComPtr<IHTMLWindow2> BrowserWindow::CreatePageWindow(WebBrowserObject& browser, IHTMLDocument2* document) {
   return PageWindow::Create(*this, browser, document);

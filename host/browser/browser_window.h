@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "host/browser/addon_registry.h"
 #include "host/browser/browser_host.h"
 #include "platform/com/com_ptr.h"
 #include "platform/interfaces/exdisp.h"
@@ -58,6 +59,9 @@ class BrowserWindow final : public BrowserHost {
   // On the window's thread only.
   IWebBrowser2* browser() const { return m_browser.Get(); }
   script::ScriptHeap& heap() { return *m_heap; }
+  // The toolbar buttons of the registered extensions; pressing one opens its bar.
+  const std::vector<ToolbarButton>& toolbarButtons() const { return m_buttons; }
+  bool PressToolbarButton(std::size_t index);
   // Starts a timer whose callback runs on this thread until StopTimer (or once); answers its id.
   UINT_PTR StartTimer(UINT milliseconds, bool repeat, std::function<void()> callback);
   void StopTimer(UINT_PTR id);
@@ -85,12 +89,20 @@ class BrowserWindow final : public BrowserHost {
   void RunTasks();
   void RunTimer(UINT_PTR id);
   void TearDown();
+  // OnQuit, then the add-ons' objects and the open bars go, while the windows still exist.
+  void ClosePage();
+  void CloseBar(const std::u16string& classId);
+  void ReportScriptError(const std::u16string& message, const std::u16string& url, int line, bool givenToDebugger);
 
   BrowserOptions m_options;
   DWORD m_threadId = 0;
   HWND m_frame = nullptr;
   HWND m_documentView = nullptr;
   HWND m_bandSite = nullptr;
+  int m_bandHeight = 0;
+  std::vector<com::ComPtr<IObjectWithSite>> m_helpers;
+  std::vector<ToolbarButton> m_buttons;
+  std::map<std::u16string, com::ComPtr<IUnknown>> m_bars;  // open bars by class id string
   std::unique_ptr<script::ScriptHeap> m_heap;
   com::ComPtr<IWebBrowser2> m_browser;
   std::map<UINT_PTR, Timer> m_timers;

@@ -354,6 +354,39 @@ HRESULT PageWindow::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* para
   }
 }
 
+HRESULT PageWindow::GetDispID(BSTR name, DWORD flags, DISPID* id) {
+  if (name == nullptr) return E_INVALIDARG;
+  return FindName(dom::ToText(name), (flags & fdexNameEnsure) != 0, id);
+}
+
+HRESULT PageWindow::InvokeEx(DISPID id, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
+                             EXCEPINFO* exception, IServiceProvider*) {
+  return Invoke(id, IID_NULL, locale, flags, params, result, exception, nullptr);
+}
+
+HRESULT PageWindow::GetMemberName(DISPID id, BSTR* name) {
+  if (name == nullptr) return E_POINTER;
+  *name = nullptr;
+  if (const dom::DispatchMember* member = dom::FindMember(kMembers, id)) return dom::ReturnText(member->name, name);
+  const std::size_t index = static_cast<std::size_t>(id - kFirstNameId);
+  if (id < kFirstNameId || index >= m_names.size()) return DISP_E_UNKNOWNNAME;
+  return dom::ReturnText(std::u16string_view(m_names[index]), name);
+}
+
+HRESULT PageWindow::GetNextDispID(DWORD, DISPID id, DISPID* next) {
+  if (next == nullptr) return E_POINTER;
+  const DISPID candidate = id == DISPID_STARTENUM ? kFirstNameId : id + 1;
+  const bool inRange = candidate >= kFirstNameId && static_cast<std::size_t>(candidate - kFirstNameId) < m_names.size();
+  *next = inRange ? candidate : DISPID_UNKNOWN;
+  return inRange ? S_OK : S_FALSE;
+}
+
+HRESULT PageWindow::GetNameSpaceParent(IUnknown** parent) {
+  if (parent == nullptr) return E_POINTER;
+  *parent = nullptr;
+  return S_OK;
+}
+
 HRESULT PageWindow::item(VARIANT* index, VARIANT* result) {
   if (index == nullptr || result == nullptr) return E_POINTER;
   VariantInit(result);

@@ -14,6 +14,7 @@
 
 #include "host/dom/dispatch_members.h"
 #include "platform/com/com_ptr.h"
+#include "platform/com/dispatch_ex.h"
 #include "platform/com/object.h"
 #include "platform/interfaces/mshtml.h"
 
@@ -27,9 +28,10 @@ struct DocumentNames;
 class BrowserWindow;
 class WebBrowserObject;
 
-class PageWindow : public com::ComObjectRoot<com::ApartmentThreaded>, public IHTMLWindow2 {
+class PageWindow : public com::ComObjectRoot<com::ApartmentThreaded>, public IHTMLWindow2, public IDispatchEx {
  public:
-  using Interfaces = com::InterfaceList<IHTMLWindow2, IHTMLFramesCollection2, IDispatch>;
+  using Interfaces = com::InterfaceList<IHTMLWindow2, IHTMLFramesCollection2, com::Via<IDispatch, IHTMLWindow2>,
+                                        IDispatchEx>;
 
   PageWindow(BrowserWindow& host, WebBrowserObject& browser, IHTMLDocument2* document);
   ~PageWindow();
@@ -52,6 +54,16 @@ class PageWindow : public com::ComObjectRoot<com::ApartmentThreaded>, public IHT
   HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override;
   HRESULT Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
                  EXCEPINFO* exception, UINT* argumentError) override;
+  // IDispatchEx
+  HRESULT GetDispID(BSTR name, DWORD flags, DISPID* id) override;
+  HRESULT InvokeEx(DISPID id, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                   IServiceProvider* caller) override;
+  HRESULT DeleteMemberByName(BSTR, DWORD) override { return S_FALSE; }
+  HRESULT DeleteMemberByDispID(DISPID) override { return S_FALSE; }
+  HRESULT GetMemberProperties(DISPID, DWORD, DWORD*) override { return E_NOTIMPL; }
+  HRESULT GetMemberName(DISPID id, BSTR* name) override;
+  HRESULT GetNextDispID(DWORD, DISPID, DISPID* next) override;
+  HRESULT GetNameSpaceParent(IUnknown** parent) override;
   // IHTMLFramesCollection2
   HRESULT item(VARIANT* index, VARIANT* result) override;
   HRESULT get_length(LONG* length) override;

@@ -1,0 +1,35 @@
+// The site that the browser gives an Explorer bar: its window (the band site along the bottom
+// of the frame), focus notifications, and the browser's services (SID_SWebBrowserApp gives
+// the top-level browser).
+#pragma once
+
+#include "platform/com/com_ptr.h"
+#include "platform/com/object.h"
+#include "platform/com/ole_window.h"
+#include "platform/com/service_provider.h"
+#include "platform/interfaces/exdisp.h"
+#include "platform/interfaces/shlobj.h"
+
+namespace ombrix::host {
+
+class BandSite : public com::ComObjectRoot<com::ApartmentThreaded>,
+                 public IOleWindow,
+                 public IInputObjectSite,
+                 public IServiceProvider {
+ public:
+  using Interfaces = com::InterfaceList<IOleWindow, IInputObjectSite, IServiceProvider>;
+
+  BandSite(HWND window, IWebBrowser2* browser) : m_window(window), m_browser(browser) {}
+  static com::ComPtr<IUnknown> Create(HWND window, IWebBrowser2* browser);
+
+  HRESULT GetWindow(HWND* window) override;
+  HRESULT ContextSensitiveHelp(BOOL) override { return S_OK; }
+  HRESULT OnFocusChangeIS(IUnknown*, BOOL) override { return S_OK; }
+  HRESULT QueryService(REFGUID service, REFIID iid, void** object) override;
+
+ private:
+  HWND m_window;
+  com::ComPtr<IWebBrowser2> m_browser;
+};
+
+}  // namespace ombrix::host
