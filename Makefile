@@ -15,7 +15,7 @@ build: configure
 	@cmake --build build -j $(JOBS)
 
 run: build
-	build/bin/ombrix demo
+	build/bin/ombrix run $(PAGE)
 
 test: test-plain test-asan test-tsan
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/bho_ie_instance.h"
 #include "console/script_logger.h"
 #include "module/com_module.h"
 #include "module/module_helpers.h"
@@ -20,9 +21,8 @@ namespace {
 using ombrix::com::RegistrarMode;
 using ombrix::com::RegistrarReplacement;
 
-// The band and the helper object are built by their own parts of the add-on; until each
-// class exists its factory answers CLASS_E_CLASSNOTAVAILABLE, and its entry here becomes
-// MakeClassEntry<TheClass>(its class id) when it lands.
+// The band is built by its own part of the add-on; until it exists its factory answers
+// CLASS_E_CLASSNOTAVAILABLE.
 HRESULT ClassNotBuiltYet(ombrix::com::ComModule&, REFIID, void** object) {
   if (object) *object = nullptr;
   return CLASS_E_CLASSNOTAVAILABLE;
@@ -31,7 +31,7 @@ HRESULT ClassNotBuiltYet(ombrix::com::ComModule&, REFIID, void** object) {
 // The debugger's class has no factory: nothing outside the module can create it.
 constexpr ombrix::com::ClassEntry kClasses[] = {
     {&CLSID_ATLQuorinPanelInfo, &ClassNotBuiltYet},
-    {&CLSID_BHOIEInstance, &ClassNotBuiltYet},
+    ombrix::com::MakeClassEntry<CBHOIEInstance>(CLSID_BHOIEInstance),
     ombrix::com::MakeClassEntry<CScriptLogger>(CLSID_ScriptLogger),
 };
 

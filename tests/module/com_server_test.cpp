@@ -172,7 +172,9 @@ TEST_F(ComServerRegistration, AFreshProcessCreatesTheConsoleObjectFromTheRegistr
   EXPECT_EQ(created.exitCode, 0) << created.err;
   EXPECT_EQ(created.out, "00000000\n");
   EXPECT_EQ(RunProgram(OMBRIX_BINARY_DIR "/bin/ombrix_test_create_probe", {Id(CLSID_BHOIEInstance)}).out,
-            "80040111\n");  // CLASS_E_CLASSNOTAVAILABLE until the helper object exists
+            "00000000\n");
+  EXPECT_EQ(RunProgram(OMBRIX_BINARY_DIR "/bin/ombrix_test_create_probe", {Id(CLSID_ATLQuorinPanelInfo)}).out,
+            "80040111\n");  // CLASS_E_CLASSNOTAVAILABLE until the band exists
 }
 
 TEST_F(ComServerRegistration, AFailedWriteStopsRegistration) {

@@ -1,0 +1,269 @@
+// `ombrix run`: opens one browser window with the add-on on a page, waits until the page has
+// settled (or the time limit), evaluates the requested expressions and prints what the
+// add-on recorded: the notifier's line, the console entries and the errors with their frames.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/browser/browser_window.h"
+#include "host/cli/addon_module.h"
+#include "host/cli/subcommand.h"
+#include "host/debug/debug_application.h"
+#include "host/debug/debug_manager_registration.h"
+#include "platform/base/module.h"
+#include "platform/base/text_conversion.h"
+#include "platform/com/apartment.h"
+#include "platform/com/bstr.h"
+
+namespace ombrix::cli {
+namespace {
+
+using namespace std::chrono_literals;
+using DescribeFn = int (*)(DWORD, int, char*, int, int*);
+using EvaluateFn = int (*)(IWebBrowser2*, const char16_t*, unsigned, char16_t*, int);
+
+constexpr unsigned kEvaluationLimitMs = 10000;
+constexpr int kResultCapacity = 1 << 16;
+
+struct Evaluation {
+  std::string expression;
+  int status = 0;
+  std::string result;
+};
+
+struct RunOptions {
+  bool json = false;
+  bool failOnError = false;
+  std::chrono::milliseconds timeout = 30s;
+  std::vector<std::string> expressions;
+  std::string page;
+};
+
+constexpr char kUsage[] =
+    "usage: ombrix run [--json] [--timeout SECONDS] [--eval EXPRESSION]... [--registry FILE] [--fail-on-error] PAGE\n";
+
+std::optional<RunOptions> ParseOptions(std::span<char* const> args) {
+  RunOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (arg == "--json") {
+      options.json = true;
+    } else if (arg == "--fail-on-error") {
+      options.failOnError = true;
+    } else if (arg == "--timeout" && hasValue) {
+      const double seconds = std::atof(args[++i]);
+      if (seconds <= 0) return std::nullopt;
+      options.timeout = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    } else if (arg == "--eval" && hasValue) {
+      options.expressions.push_back(args[++i]);
+    } else if (arg == "--registry" && hasValue) {
+      setenv("OMBRIX_REGISTRY", args[++i], 1);
+    } else if (arg.starts_with("-") || !options.page.empty()) {
+      return std::nullopt;
+    } else {
+      options.page = arg;
+    }
+  }
+  if (options.page.empty()) return std::nullopt;
+  return options;
+}
+
+// A file path becomes a file: address; addresses stay as they are. Nothing for a file that
+// cannot be read.
+std::optional<std::string> PageAddress(const std::string& page) {
+  if (page.find("://") != std::string::npos || page.starts_with("about:")) return page;
+  std::error_code error;
+  const auto path = std::filesystem::absolute(page, error);
+  if (error || !std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  return "file://" + path.string();
+}
+
+class Report {
+ public:
+  Report(const RunOptions& options, std::string url) : m_options(options), m_url(std::move(url)) {}
+
+  void Print(const std::string& description, bool settled, const std::vector<Evaluation>& evaluations) const {
+    if (!m_options.json) {
+      std::printf("%s", description.c_str());
+      for (size_t n = 0; n < evaluations.size(); ++n)
+        std::printf("In [%zu]= %s\nOut[%zu]= %s\n", n + 1, evaluations[n].expression.c_str(), n + 1,
+                    evaluations[n].status == 0 ? evaluations[n].result.c_str() : StatusText(evaluations[n].status));
+      return;
+    }
+    std::string list;
+    for (const Evaluation& evaluation : evaluations)
+      list += (list.empty() ? "" : ", ") + ("{\"expression\": \"" + Escaped(evaluation.expression) +
+                                            "\", \"status\": " + std::to_string(evaluation.status) +
+                                            ", \"result\": \"" + Escaped(evaluation.result) + "\"}");
+    // The add-on's description is an object; the run adds its own fields around it.
+    std::printf("{\"url\": \"%s\", \"settled\": %s, %s, \"evaluations\": [%s]}\n", Escaped(m_url).c_str(),
+                settled ? "true" : "false", description.substr(1, description.size() - 2).c_str(), list.c_str());
+  }
+
+ private:
+  static const char* StatusText(int status) {
+    switch (status) {
+      case 1: return "(no debugger)";
+      case 3: return "(the debugger is not attached)";
+      case 4: return "(no script runs in this window)";
+      case 5: return "(evaluation failed)";
+      case 6: return "(evaluation timed out)";
+      case 7: return "(another evaluation is pending)";
+      default: return "(no answer)";
+    }
+  }
+
+  static std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      if (c == '"' || c == '\\') {
+        out += '\\';
+        out += c;
+      } else if (static_cast<unsigned char>(c) < 0x20) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+        out += escaped;
+      } else {
+        out += c;
+      }
+    }
+    return out;
+  }
+
+  const RunOptions& m_options;
+  std::string m_url;
+};
+
+class AddonSession {
+ public:
+  AddonSession() : m_module(LoadLibraryW(Utf8ToWide(DefaultAddonModule().string()).c_str())) {}
+  ~AddonSession() {
+    if (m_module) FreeLibrary(m_module);
+  }
+  AddonSession(const AddonSession&) = delete;
+  AddonSession& operator=(const AddonSession&) = delete;
+
+  bool Register() const {
+    using Entry = HRESULT (*)();
+    auto entry = m_module ? reinterpret_cast<Entry>(GetProcAddress(m_module, "DllRegisterServer")) : nullptr;
+    return entry && SUCCEEDED(entry());
+  }
+  // On the window's thread.
+  std::string Describe(DWORD threadId, bool json, bool* busy) const {
+    auto describe = m_module ? reinterpret_cast<DescribeFn>(GetProcAddress(m_module, "OmbrixDescribePage")) : nullptr;
+    if (!describe) return json ? "{\"notifier\": \"\", \"console\": [], \"errors\": []}" : "\n";
+    int pageBusy = 0;
+    std::string text(static_cast<size_t>(describe(threadId, json, nullptr, 0, &pageBusy)), '\0');
+    describe(threadId, json, text.data(), static_cast<int>(text.size()), &pageBusy);
+    text.pop_back();
+    if (busy) *busy = pageBusy != 0;
+    return text;
+  }
+  // On the window's thread.
+  Evaluation Evaluate(IWebBrowser2* browser, const std::string& expression) const {
+    Evaluation evaluation{expression, 1, {}};
+    auto evaluate = m_module ? reinterpret_cast<EvaluateFn>(GetProcAddress(m_module, "OmbrixEvaluate")) : nullptr;
+    if (!evaluate) return evaluation;
+    std::u16string result(kResultCapacity, u'\0');
+    evaluation.status = evaluate(browser, Utf8ToWide(expression).c_str(), kEvaluationLimitMs, result.data(), kResultCapacity);
+    result.resize(std::char_traits<char16_t>::length(result.c_str()));
+    evaluation.result = WideToUtf8(result);
+    return evaluation;
+  }
+
+ private:
+  HMODULE m_module;
+};
+
+// The add-on's debugger connects from its own thread shortly after the first window opens;
+// the page is loaded once it has (or after a short bound), so that its errors are captured.
+void WaitForDebugger() {
+  const auto deadline = std::chrono::steady_clock::now() + 3s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    com::ComPtr<IApplicationDebugger> debugger;
+    if (SUCCEEDED(host::debug::DebugApplication::instance().GetDebugger(debugger.ReleaseAndGetAddressOf())) && debugger)
+      return;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+// Waits until the window's queue is empty and the page record is idle, then a short grace
+// period without change; false when the time limit came first.
+bool WaitUntilSettled(host::BrowserWindow& window, const AddonSession& addon, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string last;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (!window.WaitUntilSettled(left)) return false;
+    bool busy = true;
+    std::string now;
+    window.Run([&] { now = addon.Describe(window.threadId(), true, &busy); }, left);
+    if (!busy && now == last) return true;
+    last = now;
+    std::this_thread::sleep_for(200ms);
+  }
+  return false;
+}
+
+int RunPage(std::span<char* const> args) {
+  const auto options = ParseOptions(args);
+  if (!options) {
+    std::fprintf(stderr, "%s", kUsage);
+    return 2;
+  }
+  const auto url = PageAddress(options->page);
+  if (!url) {
+    std::fprintf(stderr, "ombrix run: cannot open page '%s': no such readable file\n", options->page.c_str());
+    return 2;
+  }
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  // The add-on's debugger attaches through the machine debug manager of the host.
+  host::debug::RegisterMachineDebugManager();
+  int status = 0;
+  {
+    AddonSession addon;
+    if (!addon.Register()) {
+      std::fprintf(stderr, "ombrix run: the add-on module %s could not be registered\n", DefaultAddonModule().c_str());
+      CoUninitialize();
+      return 1;
+    }
+    // The window creates the registered helper objects, the add-on's among them.
+    host::BrowserWindow window;
+    WaitForDebugger();
+    window.Run([&] {
+      BSTR address = SysAllocString(Utf8ToWide(*url).c_str());
+      window.browser()->Navigate(address, nullptr, nullptr, nullptr, nullptr);
+      SysFreeString(address);
+    });
+    const bool settled = WaitUntilSettled(window, addon, options->timeout);
+    std::vector<Evaluation> evaluations;
+    for (const std::string& expression : options->expressions)
+      window.Run([&] { evaluations.push_back(addon.Evaluate(window.browser(), expression)); },
+                 std::chrono::milliseconds(kEvaluationLimitMs + 5000));
+    std::string description;
+    std::string recorded;
+    window.Run([&] {
+      description = addon.Describe(window.threadId(), options->json, nullptr);
+      recorded = addon.Describe(window.threadId(), true, nullptr);
+    });
+    window.Close();
+    Report(*options, *url).Print(description, settled, evaluations);
+    // Error records are the only objects with a kind; texts cannot fake one, their quotes are escaped.
+    if (options->failOnError && recorded.find("\"kind\": ") != std::string::npos) status = 1;
+  }
+  CoUninitialize();
+  return status;
+}
+
+const SubcommandRegistration registration({"run", "[--json] [--timeout SECONDS] [--eval EXPRESSION]... PAGE",
+                                           "open PAGE in the host browser with the add-on and report what it recorded",
+                                           RunPage});
+
+}  // namespace
+}  // namespace ombrix::cli
