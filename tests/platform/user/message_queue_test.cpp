@@ -261,3 +261,22 @@ TEST(MessageQueue, TranslateMessageTurnsKeysIntoCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+std::atomic<int> g_notified{0};
+LRESULT CountNotify(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER) g_notified += static_cast<int>(wParam);
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST(MessageQueue, ANotifyMessageToAnotherThreadDoesNotWait) {
+  HWND target = nullptr;
+  UiThread thread([&] { target = MakeWindow(CountNotify); });
+  EXPECT_TRUE(SendNotifyMessageW(target, WM_USER, 3, 0));
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);  // sent messages keep their order
+  EXPECT_EQ(g_notified, 3);
+}
+
+}  // namespace

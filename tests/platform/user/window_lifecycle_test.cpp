@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/base/last_error.h"
 #include "platform/base/winerror.h"
 #include "platform/user/winuser.h"
@@ -229,6 +231,50 @@ TEST(WindowData, TextAndSubclassing) {
   EXPECT_EQ(GetWindowTextLengthW(window), 99);
   EXPECT_EQ(InternalGetWindowText(window, text, 64), 6) << "reads the kept text without the procedure";
   EXPECT_EQ(GetWindowTextW(window, text, 64), 6) << "other messages reach the original procedure";
+  DestroyWindow(window);
+}
+
+}  // namespace
+
+namespace {
+
+struct StaleCall {
+  const char* name;
+  bool (*fails)(HWND);
+};
+
+TEST(WindowHandles, EveryCallRefusesAStaleHandle) {
+  HWND stale = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  DestroyWindow(stale);
+  std::vector<StaleCall> calls = {
+      {"ShowWindow", [](HWND h) { return !ShowWindow(h, SW_SHOW); }},
+      {"SetWindowTextW", [](HWND h) { return !SetWindowTextW(h, u"x"); }},
+      {"GetWindowLongPtrW", [](HWND h) { return GetWindowLongPtrW(h, GWL_STYLE) == 0; }},
+      {"PostMessageW", [](HWND h) { return !PostMessageW(h, WM_USER, 0, 0); }},
+      {"SetFocus", [](HWND h) { return SetFocus(h) == nullptr; }},
+      {"GetParent", [](HWND h) { return GetParent(h) == nullptr; }},
+      {"SetWindowPos", [](HWND h) { return !SetWindowPos(h, nullptr, 0, 0, 1, 1, SWP_NOZORDER); }},
+      {"InvalidateRect", [](HWND h) { return !InvalidateRect(h, nullptr, TRUE); }},
+      {"SetTimer", [](HWND h) { return SetTimer(h, 1, 10, nullptr) == 0; }},
+  };
+  for (const auto& call : calls) {
+    SetLastError(0);
+    EXPECT_TRUE(call.fails(stale)) << call.name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE)) << call.name;
+  }
+}
+
+TEST(WindowHandles, OnlyTheOwningThreadDestroysAWindow) {
+  HWND window = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  BOOL destroyed = TRUE;
+  DWORD error = 0;
+  std::thread([&] {
+    destroyed = DestroyWindow(window);
+    error = GetLastError();
+  }).join();
+  EXPECT_FALSE(destroyed);
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(IsWindow(window));
   DestroyWindow(window);
 }
 
