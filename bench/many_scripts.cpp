@@ -1,0 +1,75 @@
+// Time to load a page with a hundred external scripts from a local HTTP server (python3's
+// http.server on a free port of 127.0.0.1, started and stopped here).
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "host/browser/browser_window.h"
+#include "platform/base/text_conversion.h"
+#include "platform/inet/url_fetch.h"
+
+namespace {
+
+class PagesServer {
+ public:
+  PagesServer() : m_folder(std::filesystem::temp_directory_path() / ("ombrix-bench-" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(m_folder);
+    std::ofstream page(m_folder / "page.html");
+    page << "<html><head><title>Many scripts</title><script>var loaded = 0;</script>";
+    for (int i = 0; i < 100; ++i) {
+      page << "<script src=\"s" << i << ".js\"></script>";
+      std::ofstream(m_folder / ("s" + std::to_string(i) + ".js")) << "loaded++; function f" << i << "() { return "
+                                                                   << i << "; }\n";
+    }
+    page << "</head><body></body></html>";
+    m_port = 20000 + getpid() % 20000;
+    m_server = fork();
+    if (m_server == 0) {
+      execlp("python3", "python3", "-m", "http.server", std::to_string(m_port).c_str(), "--bind", "127.0.0.1",
+             "--directory", m_folder.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Ready when it answers (bounded).
+    for (int i = 0; i < 100; ++i) {
+      if (ombrix::inet::Fetch(url("page.html"), {}).status == 200) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ~PagesServer() {
+    kill(m_server, SIGTERM);
+    waitpid(m_server, nullptr, 0);
+    std::filesystem::remove_all(m_folder);
+  }
+  std::string url(const std::string& name) const { return "http://127.0.0.1:" + std::to_string(m_port) + "/" + name; }
+
+ private:
+  std::filesystem::path m_folder;
+  int m_port = 0;
+  pid_t m_server = -1;
+};
+
+void BM_PageWithAHundredExternalScripts(benchmark::State& state) {
+  PagesServer server;
+  ombrix::host::BrowserWindow window;
+  const std::u16string url = ombrix::Utf8ToWide(server.url("page.html"));
+  for (auto _ : state) {
+    window.Run([&] {
+      BSTR address = SysAllocString(url.c_str());
+      window.browser()->Navigate(address, nullptr, nullptr, nullptr, nullptr);
+      SysFreeString(address);
+    });
+    if (!window.WaitUntilSettled(std::chrono::seconds(60))) state.SkipWithError("the page did not settle");
+  }
+}
+BENCHMARK(BM_PageWithAHundredExternalScripts)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
