@@ -37,6 +37,7 @@ class DebuggerThread : public ::testing::Test {
     EXPECT_EQ(host::debug::RegisterMachineDebugManager(), S_OK);
     g_logFile.Open((machine.root() / "ombrix.log").u16string());
     if (g_hDebuggerThreadEnded == nullptr) g_hDebuggerThreadEnded = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    ResetEvent(g_hDebuggerThreadEnded);  // only the ends of this test's threads count
     g_bDebuggerConnected = false;
   }
   ~DebuggerThread() override { g_logFile.Close(); }
