@@ -65,13 +65,12 @@ RECT TextArea(HWND hwnd, const EditState& state) {
 }
 
 template <typename Use>
-auto WithFontDc(HWND hwnd, const EditState& state, Use use) {
+auto WithFontDc(const EditState& state, Use use) {
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, ControlFont(state.font));
   auto result = use(dc);
   SelectObject(dc, old);
   DeleteDC(dc);
-  (void)hwnd;
   return result;
 }
 
@@ -84,7 +83,7 @@ int WidthOf(HDC dc, std::u16string_view text) {
 void KeepCaretVisible(HWND hwnd, EditState& state) {
   if (Style(hwnd) & ES_MULTILINE) return;
   const RECT area = TextArea(hwnd, state);
-  const int x = WithFontDc(hwnd, state, [&](HDC dc) { return WidthOf(dc, std::u16string_view(state.text).substr(0, state.caret)); });
+  const int x = WithFontDc(state, [&](HDC dc) { return WidthOf(dc, std::u16string_view(state.text).substr(0, state.caret)); });
   const int width = area.right - area.left;
   if (x - state.scroll > width) state.scroll = x - width + width / 4;
   if (x - state.scroll < 0) state.scroll = std::max(0, x - width / 4);
@@ -123,7 +122,7 @@ bool Replace(HWND hwnd, EditState& state, std::u16string text) {
 std::size_t CharFromX(HWND hwnd, const EditState& state, int x) {
   const RECT area = TextArea(hwnd, state);
   const int target = x - area.left + state.scroll;
-  return WithFontDc(hwnd, state, [&](HDC dc) {
+  return WithFontDc(state, [&](HDC dc) {
     int previous = 0;
     for (std::size_t i = 1; i <= state.text.size(); ++i) {
       const int width = WidthOf(dc, std::u16string_view(state.text).substr(0, i));
@@ -343,7 +342,7 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case EM_SETMARGINS: {
       const bool fromFont = LOWORD(lParam) == EC_USEFONTINFO;
-      const int fontMargin = fromFont ? WithFontDc(hwnd, *state, [](HDC dc) {
+      const int fontMargin = fromFont ? WithFontDc(*state, [](HDC dc) {
         TEXTMETRICW metrics;
         GetTextMetricsW(dc, &metrics);
         return static_cast<int>(metrics.tmAveCharWidth / 2);

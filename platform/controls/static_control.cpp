@@ -122,7 +122,7 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE: {
       // A picture in a dialog template names its bitmap resource by number.
       const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-      if ((Style(hwnd) & SS_TYPEMASK) == SS_BITMAP && create->lpszName && IS_INTRESOURCE(create->lpszName) && create->lpszName)
+      if ((Style(hwnd) & SS_TYPEMASK) == SS_BITMAP && create->lpszName && IS_INTRESOURCE(create->lpszName))
         if (HBITMAP picture = LoadBitmapW(create->hInstance, create->lpszName)) SetImage(hwnd, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
       return 0;
     }
