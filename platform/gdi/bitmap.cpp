@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <optional>
 
 #include "platform/base/last_error.h"
@@ -77,6 +78,15 @@ BOOL Blit(HDC destination, HDC sourceDc, const Transfer& t, HBITMAP maskHandle, 
   if (maskHandle && (!maskObject || maskObject->type != OBJ_BITMAP)) return FALSE;
   if (t.width <= 0 || t.height <= 0 || t.sourceWidth <= 0 || t.sourceHeight <= 0) return TRUE;
 
+  // Both images are locked together, so that two opposite transfers cannot wait on each other.
+  std::unique_lock<std::recursive_mutex> destinationLock(dst->target->mutex(), std::defer_lock);
+  std::unique_lock<std::recursive_mutex> sourceLock;
+  if (needsSource) {
+    sourceLock = std::unique_lock<std::recursive_mutex>(src->target->mutex(), std::defer_lock);
+    std::lock(destinationLock, sourceLock);
+  } else {
+    destinationLock.lock();
+  }
   Canvas canvas(*dst);
   std::optional<Canvas> sourceCanvas;
   std::optional<Source> source;
@@ -244,6 +254,9 @@ BOOL TransparentBlt(HDC destination, int x, int y, int width, int height, HDC so
   auto dst = FindDc(destination);
   auto src = FindDc(source);
   if (!dst || !src || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return FALSE;
+  std::unique_lock<std::recursive_mutex> destinationLock(dst->target->mutex(), std::defer_lock);
+  std::unique_lock<std::recursive_mutex> sourceLock(src->target->mutex(), std::defer_lock);
+  std::lock(destinationLock, sourceLock);
   Canvas canvas(*dst);
   std::optional<Canvas> sourceCanvas;
   if (src != dst) sourceCanvas.emplace(*src);

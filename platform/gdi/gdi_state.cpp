@@ -56,7 +56,7 @@ std::shared_ptr<DeviceContext> MakeContext(std::shared_ptr<PixelBitmap> target, 
   return dc;
 }
 
-Canvas::Canvas(DeviceContext& dc) : m_dc(dc) { m_dc.target->pullSection(); }
+Canvas::Canvas(DeviceContext& dc) : m_dc(dc), m_lock(dc.target->mutex()) { m_dc.target->pullSection(); }
 Canvas::~Canvas() { m_dc.target->pushSection(); }
 
 RECT Canvas::toDevice(const RECT& logical) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,7 @@ class Canvas {
 
  private:
   DeviceContext& m_dc;
+  std::unique_lock<std::recursive_mutex> m_lock;
 };
 
 // The pixel a colour has in a context's target (monochrome targets take black or white).

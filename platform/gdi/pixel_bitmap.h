@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "platform/base/types.h"
@@ -33,8 +34,19 @@ class PixelBitmap {
   int sectionStride() const;
   void pullSection();
   void pushSection();
+  // Held by whoever draws into or reads the pixels: a window's image is drawn by the
+  // window's thread while another thread may capture it.
+  std::recursive_mutex& mutex() const { return m_guard.mutex; }
 
  private:
+  // A copy of the pixels gets a lock of its own.
+  struct Guard {
+    mutable std::recursive_mutex mutex;
+    Guard() = default;
+    Guard(const Guard&) {}
+    Guard& operator=(const Guard&) { return *this; }
+  };
+  Guard m_guard;
   int m_width;
   int m_height;
   int m_bitsPerPixel;

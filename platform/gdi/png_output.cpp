@@ -9,9 +9,11 @@ namespace ombrix::gdi {
 namespace {
 
 bool Save(PixelBitmap& bitmap, const std::filesystem::path& file) {
+  std::unique_lock lock(bitmap.mutex());
   bitmap.pullSection();
   // cairo's 24-bit format leaves the top byte undefined, so hand it a copy with opaque alpha.
   std::vector<std::uint32_t> opaque(bitmap.pixels());
+  lock.unlock();
   for (auto& p : opaque) p |= 0xFF000000u;
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
       reinterpret_cast<unsigned char*>(opaque.data()), CAIRO_FORMAT_RGB24, bitmap.width(), bitmap.height(), bitmap.width() * 4);

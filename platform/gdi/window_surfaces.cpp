@@ -116,6 +116,7 @@ HBITMAP CaptureWindow(HWND window) {
   RECT client{};
   GetClientRect(window, &client);
   auto copy = std::make_shared<PixelBitmap>(std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom), 32, false);
+  std::lock_guard lock(image->mutex());
   for (int y = 0; y < copy->height(); ++y)
     for (int x = 0; x < copy->width(); ++x)
       if (image->contains(origin.x + x, origin.y + y)) copy->setPixel(x, y, image->pixel(origin.x + x, origin.y + y) & 0xFFFFFF);
