@@ -1,0 +1,654 @@
+// The rich edit window procedure: content, selection, formats, layout, scrolling, painting.
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "platform/base/text_conversion.h"
+#include "platform/controls/control_drawing.h"
+#include "platform/controls/rich_edit.h"
+#include "platform/controls/rich_edit_layout.h"
+#include "platform/controls/rich_edit_rtf.h"
+#include "platform/gdi/device_context.h"
+#include "platform/gdi/drawing.h"
+#include "platform/gdi/font.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/rect.h"
+#include "platform/gdi/system_colors.h"
+#include "platform/gdi/text.h"
+#include "platform/user/dialog.h"
+#include "platform/user/focus.h"
+#include "platform/user/input.h"
+#include "platform/user/paint.h"
+#include "platform/user/window.h"
+#include "platform/user/window_class.h"
+#include "platform/user/window_position.h"
+
+namespace {
+
+using namespace ombrix::controls::rich;
+
+constexpr std::size_t kDefaultLimit = 32767;
+constexpr int kTabStop = 48;  // half an inch at 96 DPI
+
+// The base font and its bold, italic and underlined variants, indexed by those three bits.
+class FontSet {
+ public:
+  FontSet() = default;
+  ~FontSet() { Clear(); }
+  FontSet(const FontSet&) = delete;
+  FontSet& operator=(const FontSet&) = delete;
+
+  void SetBase(HFONT base) {
+    Clear();
+    m_base = base;
+  }
+  HFONT base() const { return ombrix::controls::ControlFont(m_base); }
+  HFONT For(const CharFormat& format) {
+    const std::size_t index = (format.bold ? 1 : 0) | (format.italic ? 2 : 0) | ((format.underline || format.link) ? 4 : 0);
+    if (index == 0) return base();
+    if (!m_variants[index]) {
+      LOGFONTW font{};
+      GetObjectW(base(), sizeof(font), &font);
+      if (format.bold) font.lfWeight = FW_BOLD;
+      if (format.italic) font.lfItalic = 1;
+      if (format.underline || format.link) font.lfUnderline = 1;
+      m_variants[index] = CreateFontIndirectW(&font);
+    }
+    return m_variants[index] ? m_variants[index] : base();
+  }
+
+ private:
+  void Clear() {
+    for (HFONT& font : m_variants) {
+      if (font) DeleteObject(font);
+      font = nullptr;
+    }
+  }
+  HFONT m_base = nullptr;
+  std::array<HFONT, 8> m_variants{};
+};
+
+struct RichEditState {
+  explicit RichEditState(bool ansiText) : ansi(ansiText), measureDc(CreateCompatibleDC(nullptr)) {}
+  ~RichEditState() { DeleteDC(measureDc); }
+  RichEditState(const RichEditState&) = delete;
+  RichEditState& operator=(const RichEditState&) = delete;
+
+  bool ansi;
+  HDC measureDc;
+  Document document;
+  Layout layout;
+  CharFormat insertion;  // the format of text typed or inserted as plain text
+  std::size_t anchor = 0, caret = 0;
+  std::size_t firstLine = 0;
+  int xScroll = 0;
+  FontSet fonts;
+  HFONT font = nullptr;
+  bool customRect = false;
+  RECT formatRect{};
+  bool wrapAtWindow = true;
+  bool systemBackground = true;
+  COLORREF background = 0;
+  std::size_t limit = kDefaultLimit;
+  LPARAM options = 0;
+  bool autoUrl = false;
+  bool dragging = false;
+};
+
+RichEditState* State(HWND hwnd) { return reinterpret_cast<RichEditState*>(GetWindowLongPtrW(hwnd, 0)); }
+DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)); }
+
+RECT DefaultRect(HWND hwnd) {
+  RECT rect;
+  GetClientRect(hwnd, &rect);
+  rect.left = std::min(rect.left + 1, rect.right);
+  return rect;
+}
+
+RECT FormatRect(HWND hwnd, const RichEditState& state) { return state.customRect ? state.formatRect : DefaultRect(hwnd); }
+
+int LineHeight(RichEditState& state) {
+  HGDIOBJ old = SelectObject(state.measureDc, state.fonts.base());
+  TEXTMETRICW metrics;
+  GetTextMetricsW(state.measureDc, &metrics);
+  SelectObject(state.measureDc, old);
+  return std::max<int>(1, metrics.tmHeight);
+}
+
+// Advances of [from, to) from the text's runs and fonts; a tab reaches the next tab stop.
+void MeasureRange(RichEditState& state, std::size_t from, std::size_t to, std::vector<int>& widths) {
+  const Document& document = state.document;
+  const std::u16string& text = document.text();
+  widths.assign(to - from, 0);
+  std::vector<int> extents;
+  int x = 0;
+  std::size_t at = from;
+  std::size_t run = document.RunIndexAt(from);
+  while (at < to) {
+    const auto& runs = document.runs();
+    const std::size_t runEnd = run + 1 < runs.size() ? std::min(to, runs[run + 1].start) : to;
+    std::size_t pieceEnd = at;
+    while (pieceEnd < runEnd && text[pieceEnd] != u'\t') ++pieceEnd;
+    if (pieceEnd > at) {
+      HGDIOBJ old = SelectObject(state.measureDc, state.fonts.For(runs.empty() ? state.insertion : runs[run].format));
+      const int count = static_cast<int>(pieceEnd - at);
+      extents.assign(static_cast<std::size_t>(count), 0);
+      SIZE size{};
+      int fit = 0;
+      GetTextExtentExPointW(state.measureDc, text.data() + at, count, INT_MAX, &fit, extents.data(), &size);
+      SelectObject(state.measureDc, old);
+      for (int i = 0; i < count; ++i) widths[at - from + static_cast<std::size_t>(i)] = extents[static_cast<std::size_t>(i)] - (i ? extents[static_cast<std::size_t>(i) - 1] : 0);
+      x += extents.back();
+      at = pieceEnd;
+    }
+    if (at < runEnd && text[at] == u'\t') {
+      widths[at - from] = kTabStop - x % kTabStop;
+      x += widths[at - from];
+      ++at;
+    }
+    if (at >= runEnd) ++run;
+  }
+}
+
+Measure MeasureFor(RichEditState& state) {
+  return [&state](std::size_t from, std::size_t to, std::vector<int>& widths) { MeasureRange(state, from, to, widths); };
+}
+
+int WrapWidth(HWND hwnd, const RichEditState& state) {
+  if (!(Style(hwnd) & ES_MULTILINE) || !state.wrapAtWindow) return 0;
+  const RECT rect = FormatRect(hwnd, state);
+  return std::max<int>(1, rect.right - rect.left);
+}
+
+void Relayout(HWND hwnd, RichEditState& state) {
+  state.layout.Reset(state.document, WrapWidth(hwnd, state), MeasureFor(state));
+  state.firstLine = std::min(state.firstLine, state.layout.lineCount() - 1);
+}
+
+// The visible text of a line, without its closing paragraph mark or line break.
+std::size_t VisibleEnd(const RichEditState& state, std::size_t line) {
+  std::size_t end = state.layout.lineEnd(state.document, line);
+  const std::u16string& text = state.document.text();
+  if (end > state.layout.lineStart(line) && (text[end - 1] == u'\r' || text[end - 1] == u'\v')) --end;
+  return end;
+}
+
+int LinesShown(HWND hwnd, RichEditState& state) {
+  const RECT rect = FormatRect(hwnd, state);
+  return std::max(1, static_cast<int>(rect.bottom - rect.top) / LineHeight(state));
+}
+
+void ScrollToCaret(HWND hwnd, RichEditState& state) {
+  const std::size_t line = state.layout.lineOf(state.caret);
+  const auto shown = static_cast<std::size_t>(LinesShown(hwnd, state));
+  if (line < state.firstLine) state.firstLine = line;
+  else if (line >= state.firstLine + shown) state.firstLine = line + 1 - shown;
+}
+
+void Select(HWND hwnd, RichEditState& state, std::size_t anchor, std::size_t caret) {
+  state.anchor = std::min(anchor, state.document.size());
+  state.caret = std::min(caret, state.document.size());
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+std::pair<std::size_t, std::size_t> Selection(const RichEditState& state) {
+  return {std::min(state.anchor, state.caret), std::max(state.anchor, state.caret)};
+}
+
+RichText Parse(std::u16string_view text, const CharFormat& format) {
+  return IsRichText(text) ? ReadRtf(text, format) : PlainText(text, format);
+}
+
+void Replace(HWND hwnd, RichEditState& state, std::size_t from, std::size_t to, RichText inserted) {
+  const std::size_t kept = state.document.size() - (to - from);
+  const std::size_t room = state.limit - std::min(state.limit, kept);
+  if (inserted.text.size() > room) {
+    inserted.text.resize(room);
+    std::erase_if(inserted.runs, [&](const Run& run) { return run.start >= room; });
+  }
+  state.document.Replace(from, to, inserted);
+  state.layout.Replaced(state.document, from, to - from, inserted.text.size(), MeasureFor(state));
+  state.anchor = state.caret = from + inserted.text.size();
+  if (Style(hwnd) & ES_AUTOVSCROLL) ScrollToCaret(hwnd, state);
+  state.firstLine = std::min(state.firstLine, state.layout.lineCount() - 1);
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void SetText(HWND hwnd, RichEditState& state, std::u16string_view text) {
+  state.firstLine = 0;
+  state.xScroll = 0;
+  Replace(hwnd, state, 0, state.document.size(), Parse(text, state.insertion));
+  state.anchor = state.caret = 0;
+}
+
+POINT PositionOf(HWND hwnd, RichEditState& state, std::size_t position) {
+  position = std::min(position, state.document.size());
+  const std::size_t line = state.layout.lineOf(position);
+  const RECT rect = FormatRect(hwnd, state);
+  std::vector<int> widths;
+  const std::size_t start = state.layout.lineStart(line);
+  MeasureRange(state, start, std::min(position, VisibleEnd(state, line)), widths);
+  int x = 0;
+  for (int width : widths) x += width;
+  const int y = static_cast<int>(rect.top) + (static_cast<int>(line) - static_cast<int>(state.firstLine)) * LineHeight(state);
+  return {rect.left - state.xScroll + x, y};
+}
+
+std::size_t CharFromPoint(HWND hwnd, RichEditState& state, POINT point) {
+  const RECT rect = FormatRect(hwnd, state);
+  const int row = (point.y - rect.top) / LineHeight(state) - (point.y < rect.top ? 1 : 0);
+  const long line = std::clamp<long>(static_cast<long>(state.firstLine) + row, 0, static_cast<long>(state.layout.lineCount()) - 1);
+  const std::size_t start = state.layout.lineStart(static_cast<std::size_t>(line));
+  const std::size_t end = VisibleEnd(state, static_cast<std::size_t>(line));
+  std::vector<int> widths;
+  MeasureRange(state, start, end, widths);
+  int x = rect.left - state.xScroll;
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    if (point.x < x + widths[i]) return start + i;  // the character under the point
+    x += widths[i];
+  }
+  return end;
+}
+
+COLORREF Background(const RichEditState& state) { return state.systemBackground ? GetSysColor(COLOR_WINDOW) : state.background; }
+
+void PaintLine(HWND hwnd, RichEditState& state, HDC dc, std::size_t line, int y, int height, bool showSelection) {
+  const RECT rect = FormatRect(hwnd, state);
+  const std::size_t start = state.layout.lineStart(line), end = VisibleEnd(state, line);
+  const auto [selFrom, selTo] = Selection(state);
+  std::vector<int> widths;
+  MeasureRange(state, start, end, widths);
+  const std::u16string& text = state.document.text();
+  const auto& runs = state.document.runs();
+  int x = rect.left - state.xScroll;
+  std::size_t at = start;
+  while (at < end) {
+    const std::size_t run = state.document.RunIndexAt(at);
+    const CharFormat format = runs.empty() ? state.insertion : runs[run].format;
+    const bool selected = showSelection && at >= selFrom && at < selTo;
+    std::size_t pieceEnd = run + 1 < runs.size() ? std::min(end, runs[run + 1].start) : end;
+    if (showSelection && at < selFrom) pieceEnd = std::min(pieceEnd, selFrom);
+    if (selected) pieceEnd = std::min(pieceEnd, selTo);
+    int width = 0;
+    for (std::size_t i = at; i < pieceEnd; ++i) width += widths[i - start];
+    COLORREF ink = format.autoColor ? GetSysColor(COLOR_WINDOWTEXT) : format.color;
+    if (format.link && format.autoColor) ink = RGB(0, 0, 255);
+    if (selected || !format.autoBack) {
+      const RECT box = {x, y, x + width, y + height};
+      HBRUSH brush = CreateSolidBrush(selected ? GetSysColor(COLOR_HIGHLIGHT) : format.back);
+      FillRect(dc, &box, brush);
+      DeleteObject(brush);
+    }
+    SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ink);
+    HGDIOBJ old = SelectObject(dc, state.fonts.For(format));
+    int pieceX = x;
+    for (std::size_t i = at; i < pieceEnd;) {
+      std::size_t stretchEnd = i;
+      while (stretchEnd < pieceEnd && text[stretchEnd] != u'\t') ++stretchEnd;
+      if (stretchEnd > i) ExtTextOutW(dc, pieceX, y, ETO_CLIPPED, &rect, text.data() + i, static_cast<UINT>(stretchEnd - i), nullptr);
+      for (; i < stretchEnd; ++i) pieceX += widths[i - start];
+      if (i < pieceEnd) pieceX += widths[i++ - start];  // the tab
+    }
+    SelectObject(dc, old);
+    x += width;
+    at = pieceEnd;
+  }
+}
+
+void Paint(HWND hwnd, RichEditState& state) {
+  ombrix::controls::PaintScope scope(hwnd, state.fonts.base());
+  HDC dc = scope.dc();
+  if (!dc) return;
+  RECT client = scope.client();
+  HBRUSH background = CreateSolidBrush(Background(state));
+  FillRect(dc, &client, background);
+  DeleteObject(background);
+  SetBkMode(dc, TRANSPARENT);
+  const RECT rect = FormatRect(hwnd, state);
+  const int height = LineHeight(state);
+  const bool focused = GetFocus() == hwnd;
+  const bool showSelection = focused || (state.options & ECO_NOHIDESEL) || (Style(hwnd) & ES_NOHIDESEL);
+  SaveDC(dc);
+  IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+  int y = rect.top;
+  for (std::size_t line = state.firstLine; line < state.layout.lineCount() && y < rect.bottom; ++line, y += height)
+    PaintLine(hwnd, state, dc, line, y, height, showSelection);
+  if (focused && state.anchor == state.caret) {
+    const POINT caret = PositionOf(hwnd, state, state.caret);
+    const RECT bar = {caret.x, caret.y, caret.x + 1, caret.y + height};
+    FillRect(dc, &bar, GetSysColorBrush(COLOR_WINDOWTEXT));
+  }
+  RestoreDC(dc, -1);
+}
+
+CharFormat FromCharFormat(const CHARFORMAT2W& format) {
+  CharFormat out;
+  out.autoColor = (format.dwEffects & CFE_AUTOCOLOR) != 0;
+  out.color = format.crTextColor;
+  out.autoBack = (format.dwEffects & CFE_AUTOBACKCOLOR) != 0;
+  out.back = format.crBackColor;
+  out.bold = (format.dwEffects & CFE_BOLD) != 0;
+  out.italic = (format.dwEffects & CFE_ITALIC) != 0;
+  out.underline = (format.dwEffects & CFE_UNDERLINE) != 0;
+  out.link = (format.dwEffects & CFE_LINK) != 0;
+  return out;
+}
+
+constexpr DWORD kFormatMask = CFM_COLOR | CFM_BACKCOLOR | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_LINK;
+
+void ToCharFormat(const CharFormat& format, DWORD mask, CHARFORMAT2W& out) {
+  out.dwMask = mask;
+  out.dwEffects = (format.autoColor ? CFE_AUTOCOLOR : 0) | (format.autoBack ? CFE_AUTOBACKCOLOR : 0) | (format.bold ? CFE_BOLD : 0) |
+                  (format.italic ? CFE_ITALIC : 0) | (format.underline ? CFE_UNDERLINE : 0) | (format.link ? CFE_LINK : 0);
+  out.crTextColor = format.color;
+  out.crBackColor = format.back;
+}
+
+// The mask bits of the attributes that are the same over [from, to).
+DWORD UniformMask(const RichEditState& state, std::size_t from, std::size_t to, const CharFormat& first) {
+  DWORD mask = kFormatMask;
+  const auto& runs = state.document.runs();
+  for (std::size_t i = state.document.RunIndexAt(from); i < runs.size() && runs[i].start < to; ++i) {
+    const CharFormat& f = runs[i].format;
+    if (f.autoColor != first.autoColor || (!f.autoColor && f.color != first.color)) mask &= ~CFM_COLOR;
+    if (f.autoBack != first.autoBack || (!f.autoBack && f.back != first.back)) mask &= ~CFM_BACKCOLOR;
+    if (f.bold != first.bold) mask &= ~CFM_BOLD;
+    if (f.italic != first.italic) mask &= ~CFM_ITALIC;
+    if (f.underline != first.underline) mask &= ~CFM_UNDERLINE;
+    if (f.link != first.link) mask &= ~CFM_LINK;
+  }
+  return mask;
+}
+
+LRESULT SetCharFormat(HWND hwnd, RichEditState& state, WPARAM scope, const CHARFORMAT2W* format) {
+  if (!format) return 0;
+  const CharFormat wanted = FromCharFormat(*format);
+  const DWORD mask = format->dwMask & kFormatMask;
+  const auto [from, to] = Selection(state);
+  if (scope & SCF_ALL) {
+    state.document.ApplyFormat(0, state.document.size(), wanted, mask);
+    MergeFormat(state.insertion, wanted, mask);
+  } else if (scope & SCF_SELECTION) {
+    if (from == to) MergeFormat(state.insertion, wanted, mask);
+    else state.document.ApplyFormat(from, to, wanted, mask);
+  } else {
+    MergeFormat(state.insertion, wanted, mask);
+  }
+  Relayout(hwnd, state);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return 1;
+}
+
+LRESULT GetCharFormat(RichEditState& state, WPARAM scope, CHARFORMAT2W* format) {
+  if (!format) return 0;
+  const auto [from, to] = Selection(state);
+  if (!(scope & SCF_SELECTION) || from == to || state.document.size() == 0) {
+    ToCharFormat(scope & SCF_SELECTION && state.document.size() ? state.document.FormatAt(from ? from - 1 : 0) : state.insertion,
+                 kFormatMask, *format);
+    return kFormatMask;
+  }
+  const CharFormat first = state.document.FormatAt(from);
+  const DWORD mask = UniformMask(state, from, to, first);
+  ToCharFormat(first, mask, *format);
+  return mask;
+}
+
+LRESULT GetSelText(const RichEditState& state, LPARAM buffer) {
+  if (!buffer) return 0;
+  const auto [from, to] = Selection(state);
+  const std::u16string_view selected = std::u16string_view(state.document.text()).substr(from, to - from);
+  const int count = static_cast<int>(selected.size());
+  if (!state.ansi) {
+    auto* out = reinterpret_cast<LPWSTR>(buffer);
+    std::copy(selected.begin(), selected.end(), out);
+    out[count] = 0;
+    return count;
+  }
+  auto* out = reinterpret_cast<char*>(buffer);
+  const int written = count ? WideCharToMultiByte(CP_ACP, 0, selected.data(), count, out, count * 2, nullptr, nullptr) : 0;
+  out[written] = 0;
+  return written;
+}
+
+// The text with paragraph marks as "\r\n".
+std::u16string TextWithLineEnds(const RichEditState& state) {
+  std::u16string out;
+  out.reserve(state.document.size() + state.document.paragraphMarks());
+  for (char16_t c : state.document.text()) {
+    out += c;
+    if (c == u'\r') out += u'\n';
+  }
+  return out;
+}
+
+LRESULT SetOptions(HWND hwnd, RichEditState& state, WPARAM operation, LPARAM options) {
+  switch (operation) {
+    case ECOOP_SET: state.options = options; break;
+    case ECOOP_OR: state.options |= options; break;
+    case ECOOP_AND: state.options &= options; break;
+    case ECOOP_XOR: state.options ^= options; break;
+    default: break;
+  }
+  const DWORD style = Style(hwnd);
+  SetWindowLongPtrW(hwnd, GWL_STYLE, (state.options & ECO_READONLY) ? (style | ES_READONLY) : (style & ~ES_READONLY));
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return state.options;
+}
+
+LRESULT LineIndex(const RichEditState& state, WPARAM line) {
+  const auto wanted = static_cast<LONG>(static_cast<LONG_PTR>(line));
+  const std::size_t index = wanted < 0 ? state.layout.lineOf(state.caret) : static_cast<std::size_t>(wanted);
+  if (index >= state.layout.lineCount()) return -1;
+  return static_cast<LRESULT>(state.layout.lineStart(index));
+}
+
+
+LRESULT Create(HWND hwnd, LPARAM lParam, bool ansi) {
+  auto* state = new RichEditState(ansi);
+  SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(state));
+  state->wrapAtWindow = !(Style(hwnd) & (WS_HSCROLL | ES_AUTOHSCROLL));
+  Relayout(hwnd, *state);
+  auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+  if (create && create->lpszName && !IS_INTRESOURCE(create->lpszName)) SetText(hwnd, *state, create->lpszName);
+  return TRUE;
+}
+
+LRESULT CopyText(const std::u16string& text, WPARAM size, LPARAM buffer) {
+  if (!buffer || size == 0) return 0;
+  const std::size_t copied = std::min<std::size_t>(text.size(), size - 1);
+  std::copy_n(text.data(), copied, reinterpret_cast<LPWSTR>(buffer));
+  reinterpret_cast<LPWSTR>(buffer)[copied] = 0;
+  return static_cast<LRESULT>(copied);
+}
+
+void SetSelection(HWND hwnd, RichEditState& state, LONG from, LONG to) {
+  const auto size = static_cast<LONG>(state.document.size());
+  if (from < 0) return Select(hwnd, state, state.caret, state.caret);  // no selection, caret stays
+  if (to < 0 || to > size) to = size;
+  Select(hwnd, state, static_cast<std::size_t>(std::min(from, size)), static_cast<std::size_t>(to));
+}
+
+void Typed(HWND hwnd, RichEditState& state, WCHAR unit) {
+  if (Style(hwnd) & ES_READONLY) return;
+  auto [from, to] = Selection(state);
+  if (unit == u'\b') {
+    if (from == to && from > 0) --from;
+    return Replace(hwnd, state, from, to, {});
+  }
+  if (unit == u'\n') unit = u'\r';
+  if (unit < 0x20 && unit != u'\r' && unit != u'\t') return;
+  if (unit == u'\r' && !(Style(hwnd) & ES_MULTILINE)) return;
+  RichText typed;
+  typed.Append(std::u16string_view(&unit, 1), state.insertion);
+  Replace(hwnd, state, from, to, typed);
+}
+
+LRESULT RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool ansi) {
+  if (message == WM_NCCREATE) return Create(hwnd, lParam, ansi);
+  RichEditState* state = State(hwnd);
+  if (!state) return DefWindowProcW(hwnd, message, wParam, lParam);
+  switch (message) {
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(hwnd, 0, 0);
+      delete state;
+      return 0;
+    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case WM_SETTEXT:
+      SetText(hwnd, *state, lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"");
+      return TRUE;
+    case WM_GETTEXT: return CopyText(TextWithLineEnds(*state), wParam, lParam);
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(state->document.size() + state->document.paragraphMarks());
+    case WM_SETFONT:
+      state->font = reinterpret_cast<HFONT>(wParam);
+      state->fonts.SetBase(state->font);
+      Relayout(hwnd, *state);
+      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(state->font);
+    case WM_SIZE:
+      if (!state->customRect) Relayout(hwnd, *state);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_PAINT: Paint(hwnd, *state); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_CHAR: Typed(hwnd, *state, static_cast<WCHAR>(wParam)); return 0;
+    case WM_LBUTTONDOWN: {
+      if (GetFocus() != hwnd) SetFocus(hwnd);
+      const std::size_t at = CharFromPoint(hwnd, *state, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      Select(hwnd, *state, (wParam & MK_SHIFT) ? state->anchor : at, at);
+      state->dragging = true;
+      SetCapture(hwnd);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (state->dragging)
+        Select(hwnd, *state, state->anchor, CharFromPoint(hwnd, *state, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
+      return 0;
+    case WM_LBUTTONUP:
+      if (state->dragging) {
+        state->dragging = false;
+        if (GetCapture() == hwnd) ReleaseCapture();
+      }
+      return 0;
+    case WM_MOUSEWHEEL: {
+      const int lines = -static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(wParam))) / 120 * 3;
+      return SendMessageW(hwnd, EM_LINESCROLL, 0, lines);
+    }
+    case EM_GETSEL: {
+      const auto [from, to] = Selection(*state);
+      if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(from);
+      if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(to);
+      return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(std::min<std::size_t>(from, 0xFFFF)), static_cast<WORD>(std::min<std::size_t>(to, 0xFFFF))));
+    }
+    case EM_SETSEL: SetSelection(hwnd, *state, static_cast<LONG>(wParam), static_cast<LONG>(lParam)); return 0;
+    case EM_EXGETSEL: {
+      const auto [from, to] = Selection(*state);
+      if (lParam) *reinterpret_cast<CHARRANGE*>(lParam) = {static_cast<LONG>(from), static_cast<LONG>(to)};
+      return 0;
+    }
+    case EM_EXSETSEL: {
+      if (!lParam) return static_cast<LRESULT>(Selection(*state).second);
+      const CHARRANGE range = *reinterpret_cast<const CHARRANGE*>(lParam);
+      SetSelection(hwnd, *state, range.cpMin, range.cpMax);
+      return static_cast<LRESULT>(Selection(*state).second);
+    }
+    case EM_REPLACESEL: {
+      const auto [from, to] = Selection(*state);
+      const CharFormat format = from < state->document.size() || from == 0 ? state->insertion : state->document.FormatAt(from - 1);
+      Replace(hwnd, *state, from, to, Parse(lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"", format));
+      return 0;
+    }
+    case EM_GETSELTEXT: return GetSelText(*state, lParam);
+    case EM_SETCHARFORMAT: return SetCharFormat(hwnd, *state, wParam, reinterpret_cast<const CHARFORMAT2W*>(lParam));
+    case EM_GETCHARFORMAT: return GetCharFormat(*state, wParam, reinterpret_cast<CHARFORMAT2W*>(lParam));
+    case EM_SETBKGNDCOLOR: {
+      const COLORREF previous = Background(*state);
+      state->systemBackground = wParam != 0;
+      state->background = static_cast<COLORREF>(lParam);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return static_cast<LRESULT>(previous);
+    }
+    case EM_EXLIMITTEXT:
+    case EM_LIMITTEXT: state->limit = lParam > 0 ? static_cast<std::size_t>(lParam) : 65536; return 0;
+    case EM_GETLIMITTEXT: return static_cast<LRESULT>(state->limit);
+    case EM_SETOPTIONS: return SetOptions(hwnd, *state, wParam, lParam);
+    case EM_GETOPTIONS: return state->options;
+    case EM_SETREADONLY: return SetOptions(hwnd, *state, wParam ? ECOOP_OR : ECOOP_AND, wParam ? ECO_READONLY : ~ECO_READONLY) >= 0;
+    case EM_HIDESELECTION: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case EM_GETLINECOUNT: return static_cast<LRESULT>(state->layout.lineCount());
+    case EM_LINEINDEX: return LineIndex(*state, wParam);
+    case EM_LINELENGTH: {
+      const std::size_t line = state->layout.lineOf(static_cast<std::size_t>(std::max<LONG>(0, static_cast<LONG>(wParam))));
+      return static_cast<LRESULT>(VisibleEnd(*state, line) - state->layout.lineStart(line));
+    }
+    case EM_LINEFROMCHAR:
+    case EM_EXLINEFROMCHAR: {
+      const auto position = static_cast<LONG>(message == EM_EXLINEFROMCHAR ? lParam : static_cast<LPARAM>(wParam));
+      return static_cast<LRESULT>(state->layout.lineOf(position < 0 ? state->caret : static_cast<std::size_t>(position)));
+    }
+    case EM_GETFIRSTVISIBLELINE: return static_cast<LRESULT>(state->firstLine);
+    case EM_LINESCROLL: {
+      const long last = static_cast<long>(state->layout.lineCount()) - 1;
+      state->firstLine = static_cast<std::size_t>(std::clamp<long>(static_cast<long>(state->firstLine) + static_cast<LONG>(lParam), 0, last));
+      state->xScroll = std::max(0, state->xScroll + static_cast<int>(static_cast<LONG>(wParam)) * 8);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return TRUE;
+    }
+    case EM_SCROLLCARET: ScrollToCaret(hwnd, *state); InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case EM_POSFROMCHAR: {
+      if (!wParam) return 0;
+      const POINT point = PositionOf(hwnd, *state, static_cast<std::size_t>(std::max<LONG>(0, static_cast<LONG>(lParam))));
+      *reinterpret_cast<POINTL*>(wParam) = {point.x, point.y};
+      return 0;
+    }
+    case EM_CHARFROMPOS: {
+      if (!lParam) return 0;
+      const POINTL point = *reinterpret_cast<const POINTL*>(lParam);
+      return static_cast<LRESULT>(CharFromPoint(hwnd, *state, {point.x, point.y}));
+    }
+    case EM_GETRECT:
+      if (lParam) *reinterpret_cast<RECT*>(lParam) = FormatRect(hwnd, *state);
+      return 0;
+    case EM_SETRECT:
+    case EM_SETRECTNP:
+      state->customRect = lParam != 0;
+      if (lParam) state->formatRect = *reinterpret_cast<const RECT*>(lParam);
+      Relayout(hwnd, *state);
+      if (message == EM_SETRECT) InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case EM_SETTARGETDEVICE:
+      // Without a device, width 0 wraps at the window; any other width means no wrapping.
+      state->wrapAtWindow = lParam == 0;
+      Relayout(hwnd, *state);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return TRUE;
+    case EM_AUTOURLDETECT: state->autoUrl = wParam != 0; InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case EM_GETAUTOURLDETECT: return state->autoUrl ? TRUE : FALSE;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+LRESULT AnsiProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) { return RichEditProc(hwnd, message, wParam, lParam, true); }
+LRESULT WideProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) { return RichEditProc(hwnd, message, wParam, lParam, false); }
+
+void Register(LPCWSTR name, WNDPROC procedure) {
+  WNDCLASSEXW richEditClass;
+  richEditClass.style = CS_DBLCLKS;
+  richEditClass.lpfnWndProc = procedure;
+  richEditClass.cbWndExtra = static_cast<int>(sizeof(LONG_PTR));
+  richEditClass.lpszClassName = name;
+  ombrix::user::RegisterSystemClass(richEditClass);
+}
+
+const bool g_registered = [] {
+  Register(RICHEDIT_CLASSA, AnsiProc);
+  Register(RICHEDIT_CLASSW, WideProc);
+  return true;
+}();
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "platform/controls/rich_edit_layout.h"
+
+#include <algorithm>
+
+namespace ombrix::controls::rich {
+namespace {
+
+// The start of the paragraph holding position.
+std::size_t ParagraphStart(const std::u16string& text, std::size_t position) {
+  if (position == 0) return 0;
+  const std::size_t mark = text.rfind(u'\r', position - 1);
+  return mark == std::u16string::npos ? 0 : mark + 1;
+}
+
+// The position after the paragraph mark that ends the paragraph holding position, or the end.
+std::size_t ParagraphEnd(const std::u16string& text, std::size_t position) {
+  const std::size_t mark = text.find(u'\r', position);
+  return mark == std::u16string::npos ? text.size() : mark + 1;
+}
+
+bool IsBreak(char16_t c) { return c == u'\r' || c == u'\v'; }
+
+}  // namespace
+
+void Layout::Reset(const Document& document, int wrapWidth, const Measure& measure) {
+  m_wrapWidth = wrapWidth;
+  m_starts.assign(1, 0);
+  LayOut(document, 0, document.size(), measure);
+}
+
+std::size_t Layout::lineEnd(const Document& document, std::size_t line) const {
+  return line + 1 < m_starts.size() ? m_starts[line + 1] : document.size();
+}
+
+std::size_t Layout::lineOf(std::size_t position) const {
+  const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), position);
+  return static_cast<std::size_t>(after - m_starts.begin()) - 1;
+}
+
+void Layout::Replaced(const Document& document, std::size_t from, std::size_t removed, std::size_t inserted,
+                      const Measure& measure) {
+  const std::u16string& text = document.text();
+  const std::size_t start = ParagraphStart(text, from);
+  const std::size_t newEnd = ParagraphEnd(text, from + inserted);
+  const std::size_t oldEnd = newEnd + removed - inserted;
+  // Lines of untouched paragraphs after the change keep their shape and move by the change;
+  // the line of the changed paragraph itself (at the old end when that is the end) is redone.
+  std::vector<std::size_t> tail;
+  const auto tailBegin = std::lower_bound(m_starts.begin(), m_starts.end(), std::max(oldEnd, start + 1));
+  for (auto it = tailBegin; it != m_starts.end(); ++it) tail.push_back(*it + inserted - removed);
+  m_starts.erase(std::lower_bound(m_starts.begin(), m_starts.end(), start), m_starts.end());
+  m_starts.push_back(start);
+  LayOut(document, start, newEnd, measure);
+  // The last line start LayOut adds at newEnd is the first line of the tail.
+  if (!tail.empty() && m_starts.back() == tail.front()) m_starts.pop_back();
+  m_starts.insert(m_starts.end(), tail.begin(), tail.end());
+}
+
+// Adds the starts of the lines after the one starting at from, up to and including a line
+// starting at to (to is a paragraph start or the end).
+void Layout::LayOut(const Document& document, std::size_t from, std::size_t to, const Measure& measure) {
+  const std::u16string& text = document.text();
+  std::size_t lineFrom = from;
+  for (std::size_t i = from; i < to; ++i) {
+    if (!IsBreak(text[i])) continue;
+    Wrap(document, lineFrom, i, measure);
+    lineFrom = i + 1;
+    m_starts.push_back(lineFrom);
+  }
+  if (lineFrom < to) Wrap(document, lineFrom, to, measure);
+}
+
+// Adds the wrapped line starts inside the unbroken stretch [from, to).
+void Layout::Wrap(const Document& document, std::size_t from, std::size_t to, const Measure& measure) {
+  if (m_wrapWidth <= 0 || from >= to) return;
+  const std::u16string& text = document.text();
+  m_widths.clear();
+  measure(from, to, m_widths);
+  std::size_t lineStart = from;
+  int x = 0;
+  std::size_t lastSpaceEnd = 0;  // the position after the last blank on this line, 0 for none
+  for (std::size_t i = from; i < to; ++i) {
+    const int width = m_widths[i - from];
+    if (x + width > m_wrapWidth && i > lineStart && text[i] != u' ') {
+      const std::size_t breakAt = lastSpaceEnd > lineStart ? lastSpaceEnd : i;
+      m_starts.push_back(breakAt);
+      lineStart = breakAt;
+      lastSpaceEnd = 0;
+      x = 0;
+      for (std::size_t j = breakAt; j < i; ++j) x += m_widths[j - from];
+    }
+    x += width;
+    if (text[i] == u' ' || text[i] == u'\t') lastSpaceEnd = i + 1;
+  }
+}
+
+}  // namespace ombrix::controls::rich
