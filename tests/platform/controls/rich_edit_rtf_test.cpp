@@ -64,7 +64,9 @@ TEST(RtfReader, ReadsTextAndRuns) {
       const Expected& want = c.runs[i];
       EXPECT_EQ(run.start, want.start) << i;
       EXPECT_EQ(run.format.autoColor, want.color == kAuto) << i;
-      if (want.color != kAuto) EXPECT_EQ(run.format.color, want.color) << i;
+      if (want.color != kAuto) {
+        EXPECT_EQ(run.format.color, want.color) << i;
+      }
       EXPECT_EQ(run.format.bold, want.bold) << i;
       EXPECT_EQ(run.format.italic, want.italic) << i;
       EXPECT_EQ(run.format.underline, want.underline) << i;
