@@ -6,11 +6,13 @@
 
 #include <optional>
 #include <regex>
+#include <thread>
 
 #include "module/com_module.h"
 #include "platform/com/class_factory.h"
 #include "module/live_helper_object.h"
 #include "module/module_helpers.h"
+#include "platform/user/automation.h"
 #include "tests/support/dispatch_call.h"
 #include "tests/support/script_arguments.h"
 
@@ -270,6 +272,25 @@ TEST(ScriptLoggerSafety, StoresTheEnabledOptionsWithinTheSupportedOnes) {
   EXPECT_EQ(safety->GetInterfaceSafetyOptions(IID_IClassFactory, &supported, &enabled), E_NOINTERFACE);
   EXPECT_EQ(supported, 0u);
   EXPECT_EQ(enabled, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScriptLoggerAbout, ShowsTheVersionInAMessageBoxUntilItIsAnswered) {
+  using namespace ombrix::automation;
+  ComPtr<IDispatch> console = NewConsole();
+  std::u16string shown;
+  std::thread operatorThread([&] {
+    HWND box = WaitForWindow(WindowQuery::OfClass(u"#32770").WithText(u"Ombrix"), 5000);
+    ASSERT_NE(box, nullptr);
+    shown = ReadText(FindWindowMatching(WindowQuery::Any().WithId(0xFFFF), box));
+    Click(FindWindowMatching(WindowQuery::OfClass(u"Button").WithText(u"OK"), box));
+  });
+  EXPECT_EQ(CallMethod(console.Get(), u"About", {}), S_OK);
+  operatorThread.join();
+  EXPECT_EQ(shown, u"Ombrix version " + GetModuleVersionText());
 }
 
 }  // namespace
