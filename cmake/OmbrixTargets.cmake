@@ -67,7 +67,7 @@ function(ombrix_addon_module target version)
                    INCLUDE_DIRECTORIES ${version_dir} ${PROJECT_SOURCE_DIR}/res)
   add_library(${target} SHARED $<TARGET_OBJECTS:ombrix_addon_objects> $<TARGET_OBJECTS:${target}_resources>)
   target_link_libraries(${target} PRIVATE ombrix_warnings PUBLIC platform)
-  # Like a Windows module, the add-on binds its own symbols to itself: a second build loaded
+  # Like a Windows module, the add-on binds its own functions to itself: a second build loaded
   # into the same process never runs the first one's code.
-  target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
 endfunction()

@@ -34,13 +34,16 @@ std::u16string ModuleFileName(HMODULE module) {
 
 enum class Tristate { Unknown, Yes, No };
 
+// An object of this file: its address always lies in the module that holds this code.
+const char kModuleAnchor = 0;
+
 }  // namespace
 
 HINSTANCE GetAddonModule() {
   static const HINSTANCE module = [] {
     HMODULE found = nullptr;
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&GetAddonModule), &found);
+                       reinterpret_cast<LPCWSTR>(&kModuleAnchor), &found);
     return found;
   }();
   return module;
@@ -56,8 +59,9 @@ std::u16string VersionTextFromProductVersion(DWORD versionMS, DWORD versionLS) {
   return version;
 }
 
-std::u16string GetModuleVersionText() {
-  const std::u16string fileName = ModuleFileName(GetAddonModule());
+std::u16string GetModuleVersionText() { return VersionTextOfFile(ModuleFileName(GetAddonModule())); }
+
+std::u16string VersionTextOfFile(const std::u16string& fileName) {
   if (fileName.empty()) return {};
   const auto fixed = ReadFixedVersion(fileName);
   if (!fixed) return {};

@@ -13,7 +13,9 @@ HINSTANCE GetAddonModule();
 // appended when nothing with a dot is left; 1.10.0.0 gives "1.1" as the trim eats the zero.
 std::u16string VersionTextFromProductVersion(DWORD versionMS, DWORD versionLS);
 
-// The version text of the module's own file; empty when its version cannot be read.
+// The version text of a module file; empty when its version cannot be read.
+std::u16string VersionTextOfFile(const std::u16string& fileName);
+// The version text of the module's own file.
 std::u16string GetModuleVersionText();
 
 bool IsProtectedModeProcess();

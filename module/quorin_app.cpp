@@ -10,6 +10,7 @@
 #include "platform/base/handle.h"
 #include "platform/base/module.h"
 #include "platform/base/temp_path.h"
+#include "platform/framework/resource_handle.h"
 
 CQuorinApp theApp;
 HANDLE g_hDebuggerThreadEnded = nullptr;
@@ -56,6 +57,8 @@ BOOL CQuorinApp::InitInstance() {
   }
   TraceStep(Step::ComModuleReady);
   g_hDebuggerThreadEnded = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  // The framework's dialogs, bitmaps and menus come from the module's own resources.
+  AfxSetResourceHandle(m_hInstance);
   const BOOL frameworkReady = CWinApp::InitInstance();
   TraceStep(Step::FrameworkInitialised);
   if (!frameworkReady) {

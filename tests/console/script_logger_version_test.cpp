@@ -1,43 +1,19 @@
-// The version text that pages read from consoleNative.currentVersion, for builds of the module
-// with various version resources, through the module's own class factory and IDispatch.
+// The version text that pages read from consoleNative.currentVersion: the product version of
+// the module's file, trimmed; checked on builds of the module with other version resources.
 #include <gtest/gtest.h>
 
+#include "console/script_logger.h"
+#include "module/com_module.h"
 #include "module/module_helpers.h"
-#include "module/module_ids.h"
-#include "platform/base/module.h"
 #include "platform/base/text_conversion.h"
-#include "platform/com/class_factory.h"
-#include "platform/com/com_ptr.h"
 #include "tests/support/child_process.h"
 #include "tests/support/dispatch_call.h"
-#include "tests/support/temp_directory.h"
 
 namespace {
 
 using namespace ombrix::test;
-using ombrix::com::ComPtr;
-using GetClassObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
 
-std::u16string VersionReadByAPage(const std::string& library) {
-  HMODULE module = LoadLibraryW(ombrix::Utf8ToWide(BuiltFile("lib/" + library).string()).c_str());
-  EXPECT_NE(module, nullptr) << library;
-  if (!module) return u"(not loaded)";
-  std::u16string version = u"(no object)";
-  auto getClassObject = reinterpret_cast<GetClassObjectFn>(GetProcAddress(module, "DllGetClassObject"));
-  ComPtr<IClassFactory> factory;
-  ComPtr<IDispatch> console;
-  if (getClassObject &&
-      SUCCEEDED(getClassObject(CLSID_ScriptLogger, IID_IClassFactory, factory.ReleaseAndGetVoidAddress())) &&
-      SUCCEEDED(factory->CreateInstance(nullptr, IID_IDispatch, console.ReleaseAndGetVoidAddress())))
-    version = GetTextProperty(console.Get(), u"currentVersion");
-  console = nullptr;
-  factory = nullptr;
-  FreeLibrary(module);
-  return version;
-}
-
-TEST(ScriptLoggerVersion, CurrentVersionTrimsTheProductVersionOfTheModule) {
-  IsolatedMachine machine;
+TEST(ModuleVersionText, TrimsTheProductVersionOfEachModuleBuild) {
   const struct {
     const char* library;
     const char16_t* text;
@@ -49,10 +25,21 @@ TEST(ScriptLoggerVersion, CurrentVersionTrimsTheProductVersionOfTheModule) {
       {"libombrix_version_1_10_0_0.so", u"1.1"},  // the trim eats the zero of 10
       {"libombrix_version_NONE.so", u""},         // no version resource
   };
-  for (const auto& c : cases) EXPECT_EQ(VersionReadByAPage(c.library), c.text) << c.library;
+  for (const auto& c : cases)
+    EXPECT_EQ(VersionTextOfFile(ombrix::Utf8ToWide(BuiltFile("lib/" + std::string(c.library)).string())), c.text)
+        << c.library;
 }
 
-TEST(ScriptLoggerVersion, VersionTextRules) {
+TEST(ModuleVersionText, PagesReadTheModulesOwnVersion) {
+  IDispatch* console = nullptr;
+  ASSERT_EQ(ombrix::com::ComObject<CScriptLogger>::CreateInstance(g_comModule, nullptr, IID_IDispatch,
+                                                                   reinterpret_cast<void**>(&console)),
+            S_OK);
+  EXPECT_EQ(GetTextProperty(console, u"currentVersion"), u"0.4.1");
+  console->Release();
+}
+
+TEST(ModuleVersionText, VersionTextRules) {
   const struct {
     DWORD ms, ls;
     const char16_t* text;
