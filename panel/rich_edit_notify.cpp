@@ -1,0 +1,24 @@
+#include "panel/rich_edit_notify.h"
+
+#include "module/private_messages.h"
+
+BEGIN_MESSAGE_MAP(CRichEditNotify, CRichEditCtrl)
+ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
+
+void CRichEditNotify::SetTextWithLink(const std::u16string& text, LONG start, LONG end) {
+  SetWindowText(text.c_str());
+  m_linkStart = start;
+  m_linkEnd = end;
+}
+
+bool CRichEditNotify::IsOverLink(CPoint point) const {
+  const int position = CharFromPos(point);
+  return position >= m_linkStart && position <= m_linkEnd;
+}
+
+void CRichEditNotify::OnLButtonUp(UINT, CPoint point) {
+  Default();
+  if (!IsOverLink(point)) return;
+  if (HWND parent = ::GetParent(m_hWnd)) ::SendMessageW(parent, WM_LINK_CLICKED, 0, 0);
+}

@@ -1,0 +1,23 @@
+// CRichEditNotify: a rich edit line with one clickable character range (both ends included);
+// a left click inside it sends WM_LINK_CLICKED to the parent window.
+#pragma once
+
+#include <string>
+
+#include "platform/controls/rich_edit_ctrl.h"
+
+class CRichEditNotify : public CRichEditCtrl {
+ public:
+  // Sets the text (rich text when it begins with "{\rtf") and the clickable range.
+  void SetTextWithLink(const std::u16string& text, LONG start, LONG end);
+  // Whether the character nearest to the point (client coordinates) lies in the range.
+  bool IsOverLink(CPoint point) const;
+
+  void OnLButtonUp(UINT flags, CPoint point);
+
+ private:
+  LONG m_linkStart = 0;
+  LONG m_linkEnd = 0;
+
+  DECLARE_MESSAGE_MAP()
+};
