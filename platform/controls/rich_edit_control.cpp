@@ -560,7 +560,9 @@ LRESULT RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool
     case EM_REPLACESEL: {
       const auto [from, to] = Selection(*state);
       const CharFormat format = from < state->document.size() || from == 0 ? state->insertion : state->document.FormatAt(from - 1);
-      Replace(hwnd, *state, from, to, Parse(lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"", format));
+      // Plain text continues the format before it; rich text starts from the default format.
+      const std::u16string_view text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
+      Replace(hwnd, *state, from, to, IsRichText(text) ? ReadRtf(text, state->insertion) : PlainText(text, format));
       return 0;
     }
     case EM_GETSELTEXT: return GetSelText(*state, lParam);

@@ -117,6 +117,11 @@ TEST_F(RichEditTest, AppendingRichPiecesKeepsTextFormatsAndCaret) {
   Format(edit, &mask);
   EXPECT_FALSE(mask & CFM_BOLD);
   EXPECT_FALSE(mask & CFM_COLOR);
+
+  Append(edit, header + u"\\cf1 red}");
+  Append(edit, header + u"x}");  // does not take the red of the piece before it
+  SelectRange(edit, 21, 22);
+  EXPECT_TRUE(Format(edit).dwEffects & CFE_AUTOCOLOR);
 }
 
 TEST_F(RichEditTest, SelectionReplaceAndSelectedText) {
