@@ -46,6 +46,7 @@ bool CDialogPanelNotifier::Create(HWND parent) {
 }
 
 void CDialogPanelNotifier::DestroyWindow() {
+  if (m_statusLine.GetSafeHwnd()) m_statusLine.UnsubclassWindow();
   if (m_hWnd && IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
   m_hWnd = nullptr;
   m_hToolbar = nullptr;
@@ -98,7 +99,10 @@ INT_PTR CDialogPanelNotifier::HandleMessage(UINT message, WPARAM wParam, LPARAM 
 
 bool CDialogPanelNotifier::OnInitDialog() {
   m_hBackground = CreateSolidBrush(kNotifierBackground);
-  if (HWND status = GetDlgItem(m_hWnd, kNotifierStatusLine)) SendMessageW(status, kSetBackgroundColor, 0, kNotifierBackground);
+  if (HWND status = GetDlgItem(m_hWnd, kNotifierStatusLine)) {
+    m_statusLine.SubclassWindow(status);
+    SendMessageW(status, kSetBackgroundColor, 0, kNotifierBackground);
+  }
   SetCounts(0, 0);
   if (!CreateProductToolbar()) return false;
   Layout();
@@ -142,10 +146,8 @@ void CDialogPanelNotifier::Layout() {
 void CDialogPanelNotifier::SetCounts(int errors, int logs) {
   if (!m_hWnd) return;
   m_status = MakeNotifierStatusLine(errors, logs, GetModuleVersionText());
-  if (HWND status = GetDlgItem(m_hWnd, kNotifierStatusLine)) {
-    const std::u16string rtf = ombrix::AnsiToWide(m_status.rtf);
-    SetWindowTextW(status, rtf.c_str());
-  }
+  if (m_statusLine.GetSafeHwnd())
+    m_statusLine.SetTextWithLink(ombrix::AnsiToWide(m_status.rtf), m_status.linkFirst, m_status.linkLast);
   InvalidateRect(m_hWnd, nullptr, TRUE);
   if (errors == 0 && logs == 0 && IsWindowVisible(m_hWnd)) SlideOut();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "panel/notifier_status_line.h"
+#include "panel/rich_edit_notify.h"
 #include "platform/base/types.h"
 
 class CBHOIEInstance;
@@ -54,6 +55,7 @@ class CDialogPanelNotifier {
   CBHOIEInstance* m_pOwner = nullptr;
   HWND m_hToolbar = nullptr;
   HBRUSH m_hBackground = nullptr;
+  CRichEditNotify m_statusLine;
   bool m_bReparented = false;
   NotifierStatusLine m_status;
 };
