@@ -13,6 +13,7 @@
 #include "platform/com/apartment.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_export.h"
+#include "settings/registry_settings.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_directory.h"
 
@@ -171,6 +172,8 @@ TEST_F(ComServerRegistration, AFreshProcessCreatesTheConsoleObjectFromTheRegistr
   const ProgramResult created = create();
   EXPECT_EQ(created.exitCode, 0) << created.err;
   EXPECT_EQ(created.out, "00000000\n");
+  // The helper object of a process would start the debugger thread; creation is what counts here.
+  CRegistrySettings(kSettingsBasePath).WriteInt(1, u"Options", u"DisableDebugger");
   EXPECT_EQ(RunProgram(OMBRIX_BINARY_DIR "/bin/ombrix_test_create_probe", {Id(CLSID_BHOIEInstance)}).out,
             "00000000\n");
   EXPECT_EQ(RunProgram(OMBRIX_BINARY_DIR "/bin/ombrix_test_create_probe", {Id(CLSID_ATLQuorinPanelInfo)}).out,
