@@ -10,6 +10,7 @@
 #include "platform/base/thread.h"
 #include "platform/com/bstr.h"
 #include "platform/controls/dialog_manager.h"
+#include "platform/controls/owner_draw.h"
 #include "platform/controls/toolbar.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/objects.h"
@@ -47,6 +48,7 @@ bool CDialogPanelNotifier::Create(HWND parent) {
 
 void CDialogPanelNotifier::DestroyWindow() {
   if (m_statusLine.GetSafeHwnd()) m_statusLine.UnsubclassWindow();
+  if (m_closeButton.GetSafeHwnd()) m_closeButton.UnsubclassWindow();
   if (m_hWnd && IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
   m_hWnd = nullptr;
   m_hToolbar = nullptr;
@@ -83,6 +85,10 @@ INT_PTR CDialogPanelNotifier::HandleMessage(UINT message, WPARAM wParam, LPARAM 
     case WM_COMMAND:
       if (LOWORD(wParam) == kNotifierCloseButton) ShowWindow(m_hWnd, SW_HIDE);
       return TRUE;
+    case WM_DRAWITEM:
+      if (wParam != static_cast<WPARAM>(kNotifierCloseButton)) return FALSE;
+      m_closeButton.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+      return TRUE;
     case WM_NOTIFY:
       // The product menu is not offered yet: its drop-down does nothing.
       return FALSE;
@@ -99,6 +105,10 @@ INT_PTR CDialogPanelNotifier::HandleMessage(UINT message, WPARAM wParam, LPARAM 
 
 bool CDialogPanelNotifier::OnInitDialog() {
   m_hBackground = CreateSolidBrush(kNotifierBackground);
+  if (HWND close = GetDlgItem(m_hWnd, kNotifierCloseButton)) {
+    m_closeButton.SubclassWindow(close);
+    m_closeButton.LoadFrames(kNotifierCloseButton);
+  }
   if (HWND status = GetDlgItem(m_hWnd, kNotifierStatusLine)) {
     m_statusLine.SubclassWindow(status);
     SendMessageW(status, kSetBackgroundColor, 0, kNotifierBackground);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "panel/hover_button.h"
 #include "panel/notifier_status_line.h"
 #include "panel/rich_edit_notify.h"
 #include "platform/base/types.h"
@@ -56,6 +57,7 @@ class CDialogPanelNotifier {
   HWND m_hToolbar = nullptr;
   HBRUSH m_hBackground = nullptr;
   CRichEditNotify m_statusLine;
+  CHoverButton m_closeButton;
   bool m_bReparented = false;
   NotifierStatusLine m_status;
 };
