@@ -10,6 +10,7 @@
 #include "platform/com/enum_unknown.h"
 #include "platform/com/locale.h"
 #include "platform/com/ole_container.h"
+#include "platform/framework/com_bstr.h"
 #include "platform/interfaces/mshtml.h"
 
 namespace {
@@ -18,18 +19,6 @@ using ombrix::com::ComPtr;
 
 constexpr char16_t kConsoleName[] = u"consoleNative";
 constexpr char16_t kMarkerScript[] = u"var __OmbrixInit = 1;";
-
-class Bstr {
- public:
-  explicit Bstr(const std::u16string& text) : m_value(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
-  ~Bstr() { SysFreeString(m_value); }
-  Bstr(const Bstr&) = delete;
-  Bstr& operator=(const Bstr&) = delete;
-  operator BSTR() const { return m_value; }
-
- private:
-  BSTR m_value;
-};
 
 ComPtr<IHTMLWindow2> WindowOf(IWebBrowser2* browser, ComPtr<IHTMLDocument2>* documentOut) {
   ComPtr<IDispatch> documentDispatch;
@@ -75,8 +64,8 @@ void PutConsole(IDispatchEx* window, DISPID id, IScriptLogger* console) {
 }
 
 void RunScript(IHTMLWindow2* window, const std::u16string& code) {
-  Bstr text(code);
-  Bstr language(u"");
+  CComBSTR text(code);
+  CComBSTR language(u"");
   VARIANT result;
   VariantInit(&result);
   window->execScript(text, language, &result);
@@ -87,7 +76,7 @@ void RunScript(IHTMLWindow2* window, const std::u16string& code) {
 bool PutConsoleOnWindow(IHTMLWindow2* window, IUnknown* helper) {
   ComPtr<IDispatchEx> expandos;
   if (FAILED(window->QueryInterface(IID_PPV_ARGS(expandos.ReleaseAndGetAddressOf()))) || !expandos) return false;
-  Bstr name(kConsoleName);
+  CComBSTR name(kConsoleName);
   DISPID id = DISPID_UNKNOWN;
   expandos->GetDispID(name, fdexNameEnsure, &id);
   if (ComPtr<IScriptLogger> console = NewConsole(helper)) {

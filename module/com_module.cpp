@@ -1,18 +1,8 @@
 #include "module/com_module.h"
 
-#include <atomic>
-
 ombrix::com::ComModule g_comModule;
 
-namespace {
-std::atomic<bool> g_bComModuleInitialized{false};
-}
+// The class table is constant: there is nothing that can fail to come up, nor to take down.
+bool InitializeComModule() { return true; }
 
-bool InitializeComModule() {
-  g_bComModuleInitialized = true;
-  return true;
-}
-
-void TerminateComModule() { g_bComModuleInitialized = false; }
-
-bool IsComModuleInitialized() { return g_bComModuleInitialized; }
+void TerminateComModule() {}

@@ -1,5 +1,5 @@
-// The add-on's COM server module: its lock count (live objects and server locks) and whether
-// the server is initialised. Start-up initialises it, shutdown terminates it.
+// The add-on's COM server module: its lock count (live objects and server locks). Start-up
+// initialises it, shutdown terminates it.
 #pragma once
 
 #include "platform/com/module.h"
@@ -8,4 +8,3 @@ extern ombrix::com::ComModule g_comModule;
 
 bool InitializeComModule();
 void TerminateComModule();
-bool IsComModuleInitialized();

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/cli/addon_module.h"
 #include "host/cli/subcommand.h"
 #include "platform/base/last_error.h"
 #include "platform/base/module.h"
@@ -21,13 +22,6 @@ namespace ombrix::cli {
 namespace {
 
 using ServerEntry = HRESULT (*)();
-
-// The add-on module built beside this program: ../lib/libombrix.so from its own folder.
-std::filesystem::path DefaultModule() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return (self.parent_path() / ".." / "lib" / "libombrix.so").lexically_normal();
-}
 
 struct ModuleOwner {
   HMODULE module = nullptr;
@@ -58,7 +52,7 @@ int Run(std::span<char* const> args, const char* command, const char* entryName)
       return 2;
     }
   }
-  if (module.empty()) module = DefaultModule().string();
+  if (module.empty()) module = DefaultAddonModule().string();
 
   const ComScope com;
   const com::RegistrarObserver previous = com::SetRegistrarObserver([](std::string_view line) {
