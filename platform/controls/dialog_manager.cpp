@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/controls/button_control.h"
-#include "platform/controls/dialog_template.h"
+#include "platform/base/dialog_template.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
@@ -20,6 +20,13 @@
 namespace ombrix::controls {
 
 namespace {
+
+using ombrix::resources::ClassNameOf;
+using ombrix::resources::DialogFont;
+using ombrix::resources::DialogItemTemplate;
+using ombrix::resources::DialogTemplate;
+using ombrix::resources::ParseDialogTemplate;
+using ombrix::resources::TemplateName;
 
 constexpr std::size_t kUnboundedTemplate = static_cast<std::size_t>(1) << 20;
 
@@ -87,10 +94,20 @@ RECT ToPixels(short x, short y, short cx, short cy, BaseUnits units) {
 }
 
 HFONT CreateTemplateFont(const DialogTemplate& dialog) {
-  if (!dialog.hasFont || dialog.pointSize == 0x7FFF) return nullptr;
-  const int height = -((dialog.pointSize * 96 + 36) / 72);
-  return CreateFontW(height, 0, 0, 0, dialog.weight ? dialog.weight : FW_NORMAL, dialog.italic, 0, 0, dialog.charSet, 0, 0,
-                     0, 0, dialog.faceName.c_str());
+  if (!dialog.font || dialog.font->pointSize == 0x7FFF) return nullptr;
+  const DialogFont& font = *dialog.font;
+  const int height = -((font.pointSize * 96 + 36) / 72);
+  return CreateFontW(height, 0, 0, 0, font.weight ? font.weight : FW_NORMAL, font.italic, 0, 0, font.charset, 0, 0, 0, 0,
+                     font.typeface.c_str());
+}
+
+// Numbered classes other than the predefined ones name no class; creating such a control fails.
+std::u16string DialogClassName(const TemplateName& windowClass) {
+  return windowClass.IsEmpty() || windowClass.ordinal ? std::u16string(WC_DIALOG) : windowClass.text;
+}
+
+LPCWSTR TemplateText(const TemplateName& name) {
+  return name.ordinal ? MAKEINTRESOURCEW(*name.ordinal) : name.text.c_str();
 }
 
 POINT DialogOrigin(const DialogTemplate& dialog, HWND parent, const RECT& size) {
@@ -127,7 +144,8 @@ bool IsPushButton(HWND control) {
 
 HWND CreateDialogFromTemplate(HINSTANCE instance, const void* data, std::size_t size, HWND parent, DLGPROC procedure,
                               LPARAM initParam, bool modal) {
-  auto parsed = ParseDialogTemplate(data, size);
+  if (!data) return nullptr;
+  auto parsed = ParseDialogTemplate(std::span(static_cast<const BYTE*>(data), size));
   if (!parsed) return nullptr;
   const DialogTemplate& dialog = *parsed;
   HFONT font = CreateTemplateFont(dialog);
@@ -135,10 +153,9 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const void* data, std::size_t 
   const RECT box = ToPixels(dialog.x, dialog.y, dialog.cx, dialog.cy, units);
   const RECT sized = {box.left, box.top, box.right - box.left, box.bottom - box.top};
   const POINT origin = DialogOrigin(dialog, parent, sized);
-  const std::u16string className = dialog.className.empty() || dialog.className.isOrdinal() ? std::u16string(WC_DIALOG)
-                                                                                            : dialog.className.name;
+  const std::u16string className = DialogClassName(dialog.windowClass);
   const DWORD style = dialog.style & ~WS_VISIBLE;
-  HWND window = CreateWindowExW(dialog.exStyle, className.c_str(), dialog.caption.c_str(), style, origin.x, origin.y,
+  HWND window = CreateWindowExW(dialog.exStyle, className.c_str(), dialog.title.c_str(), style, origin.x, origin.y,
                                 sized.right, sized.bottom, parent, nullptr, instance, nullptr);
   if (!window) {
     if (font) DeleteObject(font);
@@ -147,11 +164,11 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const void* data, std::size_t 
   Fonts().add(window, font, units);
   SetWindowLongPtrW(window, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(procedure));
   HFONT controlFont = font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-  if (dialog.hasFont) SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(controlFont), 0);
+  if (dialog.font) SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(controlFont), 0);
   for (const DialogItemTemplate& item : dialog.items) {
     const RECT r = ToPixels(item.x, item.y, item.cx, item.cy, units);
-    LPCWSTR text = item.text.isOrdinal() ? MAKEINTRESOURCEW(item.text.ordinal) : item.text.name.c_str();
-    HWND control = CreateWindowExW(item.exStyle | WS_EX_NOPARENTNOTIFY, item.className.c_str(), text, item.style | WS_CHILD,
+    const std::u16string itemClass = ClassNameOf(item.windowClass);
+    HWND control = CreateWindowExW(item.exStyle | WS_EX_NOPARENTNOTIFY, itemClass.c_str(), TemplateText(item.title), item.style | WS_CHILD,
                                    r.left, r.top, r.right - r.left, r.bottom - r.top, window,
                                    reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(item.id & 0xFFFF)), instance,
                                    item.creationData.empty() ? nullptr : const_cast<BYTE*>(item.creationData.data()));

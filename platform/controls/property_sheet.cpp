@@ -8,7 +8,7 @@
 #include "platform/base/resource.h"
 #include "platform/controls/button_control.h"
 #include "platform/controls/dialog_manager.h"
-#include "platform/controls/dialog_template.h"
+#include "platform/base/dialog_template.h"
 #include "platform/controls/static_control.h"
 #include "platform/gdi/objects.h"
 #include "platform/user/focus.h"
@@ -164,9 +164,9 @@ HWND CreateSheet(LPCPROPSHEETHEADERW header) {
     Page page;
     page.definition = header->ppsp[i];
     if (!ReadTemplate(page)) return nullptr;
-    auto parsed = ombrix::controls::ParseDialogTemplate(page.data, page.size);
+    auto parsed = ombrix::resources::ParseDialogTemplate(std::span(static_cast<const BYTE*>(page.data), page.size));
     if (!parsed) return nullptr;
-    page.title = (page.definition.dwFlags & PSP_USETITLE) && page.definition.pszTitle ? page.definition.pszTitle : parsed->caption;
+    page.title = (page.definition.dwFlags & PSP_USETITLE) && page.definition.pszTitle ? page.definition.pszTitle : parsed->title;
     const SIZE size = PageSize(page);
     largest = {std::max(largest.cx, size.cx), std::max(largest.cy, size.cy)};
     state->pages.push_back(std::move(page));

@@ -169,7 +169,10 @@ TEST(DialogManager, ADialogEndedDuringInitIsNeverShownAndMalformedTemplatesFail)
     return TRUE;
   };
   EXPECT_EQ(DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(data.data()), nullptr, endAtOnce, 0), 5);
-  auto unknown = DialogTemplateBuilder(kPopup, 0, 0, 10, 10, u"x").add({u"NoSuchClass", 0, u"", 0, 1, WS_VISIBLE}).build();
-  EXPECT_EQ(CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(unknown.data()), nullptr, nullptr, 0), nullptr);
-  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(unknown.data()), nullptr, nullptr, 0), -1);
+  // A control of an unregistered class, by name or by an unknown class number.
+  for (const auto& unknown : {DialogTemplateBuilder(kPopup, 0, 0, 10, 10, u"x").add({u"NoSuchClass", 0, u"", 0, 1, WS_VISIBLE}).build(),
+                              DialogTemplateBuilder(kPopup, 0, 0, 10, 10, u"x").add({{}, 0x99, u"", 0, 1, WS_VISIBLE}).build()}) {
+    EXPECT_EQ(CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(unknown.data()), nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(unknown.data()), nullptr, nullptr, 0), -1);
+  }
 }

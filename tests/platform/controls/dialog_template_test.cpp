@@ -1,10 +1,11 @@
-#include "platform/controls/dialog_template.h"
+#include "platform/base/dialog_template.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/platform/controls/dialog_template_builder.h"
 
-using ombrix::controls::ParseDialogTemplate;
+using ombrix::resources::ClassNameOf;
+using ombrix::resources::ParseDialogTemplate;
 using ombrix::test::ControlSpec;
 using ombrix::test::DialogTemplateBuilder;
 
@@ -20,40 +21,46 @@ std::vector<BYTE> OptionsPage() {
       .build();
 }
 
+std::optional<ombrix::resources::DialogTemplate> Parse(const std::vector<BYTE>& data, std::size_t size) {
+  return ParseDialogTemplate(std::span(data.data(), size));
+}
+
+std::optional<ombrix::resources::DialogTemplate> Parse(const std::vector<BYTE>& data) { return Parse(data, data.size()); }
+
 }  // namespace
 
 TEST(DialogTemplate, ReadsTheDialogAndItsControls) {
   const auto data = OptionsPage();
-  auto dialog = ParseDialogTemplate(data.data(), data.size());
+  auto dialog = Parse(data);
   ASSERT_TRUE(dialog);
-  EXPECT_TRUE(dialog->extended);
   EXPECT_EQ(dialog->cx, 235);
   EXPECT_EQ(dialog->cy, 124);
-  EXPECT_EQ(dialog->caption, u"Options");
-  EXPECT_TRUE(dialog->hasFont);
-  EXPECT_EQ(dialog->faceName, u"MS Shell Dlg");
-  EXPECT_EQ(dialog->pointSize, 8);
-  EXPECT_EQ(dialog->weight, 400);
+  EXPECT_EQ(dialog->title, u"Options");
+  ASSERT_TRUE(dialog->font);
+  EXPECT_EQ(dialog->font->typeface, u"MS Shell Dlg");
+  EXPECT_EQ(dialog->font->pointSize, 8);
+  EXPECT_EQ(dialog->font->weight, 400);
   ASSERT_EQ(dialog->items.size(), 5u);
-  EXPECT_EQ(dialog->items[0].className, u"Button");
-  EXPECT_EQ(dialog->items[0].text.name, u"Debugger");
+  EXPECT_EQ(ClassNameOf(dialog->items[0].windowClass), u"Button");
+  EXPECT_EQ(dialog->items[0].title.text, u"Debugger");
   EXPECT_EQ(dialog->items[1].id, 4014u);
   EXPECT_EQ(dialog->items[1].style, 0x50010003u);
   EXPECT_EQ(dialog->items[1].x, 8);
   EXPECT_EQ(dialog->items[1].cy, 10);
-  EXPECT_EQ(dialog->items[2].className, u"Static");
+  EXPECT_EQ(ClassNameOf(dialog->items[2].windowClass), u"Static");
   EXPECT_EQ(dialog->items[2].id, 0xFFFFFFFFu);
-  EXPECT_EQ(dialog->items[3].className, u"SysTreeView32");
-  EXPECT_EQ(dialog->items[4].text.ordinal, 226) << "a picture names its bitmap by number";
+  EXPECT_EQ(ClassNameOf(dialog->items[3].windowClass), u"SysTreeView32");
+  EXPECT_EQ(dialog->items[4].title.ordinal, 226) << "a picture names its bitmap by number";
 }
 
 TEST(DialogTemplate, RefusesTruncatedData) {
   const auto data = OptionsPage();
   for (std::size_t cut = 0; cut < data.size(); cut += 5)
-    EXPECT_FALSE(ParseDialogTemplate(data.data(), cut)) << cut;
-  EXPECT_FALSE(ParseDialogTemplate(nullptr, 10));
+    EXPECT_FALSE(Parse(data, cut)) << cut;
   auto unknownAtom = DialogTemplateBuilder(0, 0, 0, 10, 10, u"x").add({{}, 0x99, u"", 0, 1, 0}).build();
-  EXPECT_FALSE(ParseDialogTemplate(unknownAtom.data(), unknownAtom.size()));
+  const auto parsed = Parse(unknownAtom);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(ClassNameOf(parsed->items[0].windowClass), u"") << "an unknown class number names no class";
 }
 
 TEST(DialogTemplate, ReadsTheOldLayoutToo) {
@@ -86,15 +93,14 @@ TEST(DialogTemplate, ReadsTheOldLayoutToo) {
   word(u'K');
   word(0);
   word(0);
-  auto dialog = ParseDialogTemplate(out.data(), out.size());
+  auto dialog = Parse(out);
   ASSERT_TRUE(dialog);
-  EXPECT_FALSE(dialog->extended);
   EXPECT_EQ(dialog->style, 0x80000000u);
   EXPECT_EQ(dialog->cy, 40);
-  EXPECT_EQ(dialog->caption, u"T");
+  EXPECT_EQ(dialog->title, u"T");
   ASSERT_EQ(dialog->items.size(), 1u);
   EXPECT_EQ(dialog->items[0].id, 12u);
-  EXPECT_EQ(dialog->items[0].className, u"Button");
-  EXPECT_EQ(dialog->items[0].text.name, u"OK");
+  EXPECT_EQ(ClassNameOf(dialog->items[0].windowClass), u"Button");
+  EXPECT_EQ(dialog->items[0].title.text, u"OK");
   EXPECT_EQ(dialog->items[0].style, 0x50000001u);
 }
