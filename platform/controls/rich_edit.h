@@ -15,6 +15,9 @@
 inline const LPCWSTR RICHEDIT_CLASSA = u"RichEdit20A";
 inline const LPCWSTR RICHEDIT_CLASSW = u"RichEdit20W";
 
+// The character an embedded object takes in the text (rich_edit_ole.h).
+constexpr WCHAR WCH_EMBEDDING = 0xFFFC;
+
 // Edit messages the rich edit answers besides those of edit_control.h.
 constexpr UINT EM_GETRECT = 0x00B2;
 constexpr UINT EM_SETRECT = 0x00B3;

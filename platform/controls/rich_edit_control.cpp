@@ -2,13 +2,17 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/base/text_conversion.h"
+#include "platform/com/com_ptr.h"
 #include "platform/controls/control_drawing.h"
 #include "platform/controls/rich_edit.h"
+#include "platform/controls/rich_edit_embedding.h"
 #include "platform/controls/rich_edit_layout.h"
+#include "platform/controls/rich_edit_ole.h"
 #include "platform/controls/rich_edit_rtf.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/drawing.h"
@@ -70,6 +74,12 @@ class FontSet {
   std::array<HFONT, 8> m_variants{};
 };
 
+// The height of a line of text in the base font and the part of it below the baseline.
+struct TextLine {
+  int height;
+  int descent;
+};
+
 struct RichEditState {
   explicit RichEditState(bool ansiText) : ansi(ansiText), measureDc(CreateCompatibleDC(nullptr)) {}
   ~RichEditState() { DeleteDC(measureDc); }
@@ -95,6 +105,8 @@ struct RichEditState {
   LPARAM options = 0;
   bool autoUrl = false;
   bool dragging = false;
+  std::optional<TextLine> baseLine;  // of the base font, measured when first needed
+  ombrix::com::ComPtr<IRichEditOle> ole;  // made when first asked for
 };
 
 RichEditState* State(HWND hwnd) { return reinterpret_cast<RichEditState*>(GetWindowLongPtrW(hwnd, 0)); }
@@ -109,15 +121,29 @@ RECT DefaultRect(HWND hwnd) {
 
 RECT FormatRect(HWND hwnd, const RichEditState& state) { return state.customRect ? state.formatRect : DefaultRect(hwnd); }
 
-int LineHeight(RichEditState& state) {
-  HGDIOBJ old = SelectObject(state.measureDc, state.fonts.base());
-  TEXTMETRICW metrics;
-  GetTextMetricsW(state.measureDc, &metrics);
-  SelectObject(state.measureDc, old);
-  return std::max<int>(1, metrics.tmHeight);
+TextLine BaseLine(RichEditState& state) {
+  if (!state.baseLine) {
+    HGDIOBJ old = SelectObject(state.measureDc, state.fonts.base());
+    TEXTMETRICW metrics;
+    GetTextMetricsW(state.measureDc, &metrics);
+    SelectObject(state.measureDc, old);
+    state.baseLine = TextLine{std::max<int>(1, metrics.tmHeight), std::max<int>(0, metrics.tmDescent)};
+  }
+  return *state.baseLine;
 }
 
-// Advances of [from, to) from the text's runs and fonts; a tab reaches the next tab stop.
+// Objects stand on the baseline: a line is as tall as its tallest object above the
+// baseline, and at least as tall as its text.
+int LineHeightOf(RichEditState& state, std::size_t from, std::size_t to) {
+  const TextLine text = BaseLine(state);
+  int ascent = text.height - text.descent;
+  const auto& runs = state.document.runs();
+  for (std::size_t run = state.document.RunIndexAt(from); run < runs.size() && runs[run].start < to; ++run)
+    if (runs[run].object && runs[run].start >= from) ascent = std::max<int>(ascent, runs[run].object->size().cy);
+  return ascent + text.descent;
+}
+
+// Advances of [from, to) from the text's runs, fonts and objects; a tab reaches the next tab stop.
 void MeasureRange(RichEditState& state, std::size_t from, std::size_t to, std::vector<int>& widths) {
   const Document& document = state.document;
   const std::u16string& text = document.text();
@@ -129,6 +155,13 @@ void MeasureRange(RichEditState& state, std::size_t from, std::size_t to, std::v
   while (at < to) {
     const auto& runs = document.runs();
     const std::size_t runEnd = run + 1 < runs.size() ? std::min(to, runs[run + 1].start) : to;
+    if (!runs.empty() && runs[run].object) {
+      widths[at - from] = std::max<int>(0, runs[run].object->size().cx);
+      x += widths[at - from];
+      at = runEnd;
+      ++run;
+      continue;
+    }
     std::size_t pieceEnd = at;
     while (pieceEnd < runEnd && text[pieceEnd] != u'\t') ++pieceEnd;
     if (pieceEnd > at) {
@@ -152,9 +185,15 @@ void MeasureRange(RichEditState& state, std::size_t from, std::size_t to, std::v
   }
 }
 
-Measure MeasureFor(RichEditState& state) {
-  return [&state](std::size_t from, std::size_t to, std::vector<int>& widths) { MeasureRange(state, from, to, widths); };
-}
+class ControlMetrics final : public Metrics {
+ public:
+  explicit ControlMetrics(RichEditState& state) : m_state(state) {}
+  void Widths(std::size_t from, std::size_t to, std::vector<int>& widths) override { MeasureRange(m_state, from, to, widths); }
+  int LineHeight(std::size_t from, std::size_t to) override { return LineHeightOf(m_state, from, to); }
+
+ private:
+  RichEditState& m_state;
+};
 
 int WrapWidth(HWND hwnd, const RichEditState& state) {
   if (!(Style(hwnd) & ES_MULTILINE) || !state.wrapAtWindow) return 0;
@@ -163,7 +202,8 @@ int WrapWidth(HWND hwnd, const RichEditState& state) {
 }
 
 void Relayout(HWND hwnd, RichEditState& state) {
-  state.layout.Reset(state.document, WrapWidth(hwnd, state), MeasureFor(state));
+  ControlMetrics metrics(state);
+  state.layout.Reset(state.document, WrapWidth(hwnd, state), metrics);
   state.firstLine = std::min(state.firstLine, state.layout.lineCount() - 1);
 }
 
@@ -175,16 +215,21 @@ std::size_t VisibleEnd(const RichEditState& state, std::size_t line) {
   return end;
 }
 
-int LinesShown(HWND hwnd, RichEditState& state) {
-  const RECT rect = FormatRect(hwnd, state);
-  return std::max(1, static_cast<int>(rect.bottom - rect.top) / LineHeight(state));
+// The first line whose top is at or below y.
+std::size_t FirstLineFrom(const Layout& layout, int y) {
+  const std::size_t line = layout.lineAt(y);
+  return layout.lineTop(line) < y ? line + 1 : line;
 }
 
+// Scrolls so that the caret's line is in view: at the top when it is above, else with its
+// bottom inside the formatting rectangle (or at the top when the line is taller than that).
 void ScrollToCaret(HWND hwnd, RichEditState& state) {
   const std::size_t line = state.layout.lineOf(state.caret);
-  const auto shown = static_cast<std::size_t>(LinesShown(hwnd, state));
+  const RECT rect = FormatRect(hwnd, state);
+  const int bottom = state.layout.lineTop(line + 1);
   if (line < state.firstLine) state.firstLine = line;
-  else if (line >= state.firstLine + shown) state.firstLine = line + 1 - shown;
+  else if (bottom - state.layout.lineTop(state.firstLine) > rect.bottom - rect.top)
+    state.firstLine = std::min(line, FirstLineFrom(state.layout, bottom - static_cast<int>(rect.bottom - rect.top)));
 }
 
 void Select(HWND hwnd, RichEditState& state, std::size_t anchor, std::size_t caret) {
@@ -209,11 +254,25 @@ void Replace(HWND hwnd, RichEditState& state, std::size_t from, std::size_t to, 
     std::erase_if(inserted.runs, [&](const Run& run) { return run.start >= room; });
   }
   state.document.Replace(from, to, inserted);
-  state.layout.Replaced(state.document, from, to - from, inserted.text.size(), MeasureFor(state));
+  ControlMetrics metrics(state);
+  state.layout.Replaced(state.document, from, to - from, inserted.text.size(), metrics);
   state.anchor = state.caret = from + inserted.text.size();
   if (Style(hwnd) & ES_AUTOVSCROLL) ScrollToCaret(hwnd, state);
   state.firstLine = std::min(state.firstLine, state.layout.lineCount() - 1);
   InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// The format of plain text inserted at position.
+CharFormat InsertedFormat(const RichEditState& state, std::size_t position) {
+  return position < state.document.size() || position == 0 ? state.insertion : state.document.FormatAt(position - 1);
+}
+
+LRESULT GetOleInterface(HWND hwnd, RichEditState& state, IRichEditOle** ole) {
+  if (!ole) return FALSE;
+  *ole = nullptr;
+  if (!state.ole && FAILED(CreateRichEditOle(hwnd, state.ole.ReleaseAndGetAddressOf()))) return FALSE;
+  state.ole.CopyTo(ole);
+  return TRUE;
 }
 
 void SetText(HWND hwnd, RichEditState& state, std::u16string_view text) {
@@ -232,16 +291,15 @@ POINT PositionOf(HWND hwnd, RichEditState& state, std::size_t position) {
   MeasureRange(state, start, std::min(position, VisibleEnd(state, line)), widths);
   int x = 0;
   for (int width : widths) x += width;
-  const int y = static_cast<int>(rect.top) + (static_cast<int>(line) - static_cast<int>(state.firstLine)) * LineHeight(state);
+  const int y = static_cast<int>(rect.top) + state.layout.lineTop(line) - state.layout.lineTop(state.firstLine);
   return {rect.left - state.xScroll + x, y};
 }
 
 std::size_t CharFromPoint(HWND hwnd, RichEditState& state, POINT point) {
   const RECT rect = FormatRect(hwnd, state);
-  const int row = (point.y - rect.top) / LineHeight(state) - (point.y < rect.top ? 1 : 0);
-  const long line = std::clamp<long>(static_cast<long>(state.firstLine) + row, 0, static_cast<long>(state.layout.lineCount()) - 1);
-  const std::size_t start = state.layout.lineStart(static_cast<std::size_t>(line));
-  const std::size_t end = VisibleEnd(state, static_cast<std::size_t>(line));
+  const std::size_t line = state.layout.lineAt(point.y - rect.top + state.layout.lineTop(state.firstLine));
+  const std::size_t start = state.layout.lineStart(line);
+  const std::size_t end = VisibleEnd(state, line);
   std::vector<int> widths;
   MeasureRange(state, start, end, widths);
   int x = rect.left - state.xScroll;
@@ -254,8 +312,20 @@ std::size_t CharFromPoint(HWND hwnd, RichEditState& state, POINT point) {
 
 COLORREF Background(const RichEditState& state) { return state.systemBackground ? GetSysColor(COLOR_WINDOW) : state.background; }
 
-void PaintLine(HWND hwnd, RichEditState& state, HDC dc, std::size_t line, int y, int height, bool showSelection) {
+// Draws an object standing on the baseline; a selected object is shown inverted.
+void PaintObject(HDC dc, Embedded& object, int x, int baseline, bool selected) {
+  const SIZE size = object.size();
+  const RECT box = {x, baseline - size.cy, x + size.cx, baseline};
+  object.Draw(dc, box);
+  if (selected) InvertRect(dc, &box);
+}
+
+void PaintLine(HWND hwnd, RichEditState& state, HDC dc, std::size_t line, int y, bool showSelection) {
   const RECT rect = FormatRect(hwnd, state);
+  const int height = state.layout.lineHeight(line);
+  const TextLine base = BaseLine(state);
+  const int baseline = y + height - base.descent;
+  const int textY = y + height - base.height;
   const std::size_t start = state.layout.lineStart(line), end = VisibleEnd(state, line);
   const auto [selFrom, selTo] = Selection(state);
   std::vector<int> widths;
@@ -273,21 +343,29 @@ void PaintLine(HWND hwnd, RichEditState& state, HDC dc, std::size_t line, int y,
     if (selected) pieceEnd = std::min(pieceEnd, selTo);
     int width = 0;
     for (std::size_t i = at; i < pieceEnd; ++i) width += widths[i - start];
-    COLORREF ink = format.autoColor ? GetSysColor(COLOR_WINDOWTEXT) : format.color;
-    if (format.link && format.autoColor) ink = RGB(0, 0, 255);
-    if (selected || !format.autoBack) {
+    const bool isObject = !runs.empty() && runs[run].object;
+    const bool highlighted = selected && !isObject;
+    if (highlighted || !format.autoBack) {
       const RECT box = {x, y, x + width, y + height};
-      HBRUSH brush = CreateSolidBrush(selected ? GetSysColor(COLOR_HIGHLIGHT) : format.back);
+      HBRUSH brush = CreateSolidBrush(highlighted ? GetSysColor(COLOR_HIGHLIGHT) : format.back);
       FillRect(dc, &box, brush);
       DeleteObject(brush);
     }
+    if (isObject) {
+      PaintObject(dc, *runs[run].object, x, baseline, selected);
+      x += width;
+      at = pieceEnd;
+      continue;
+    }
+    COLORREF ink = format.autoColor ? GetSysColor(COLOR_WINDOWTEXT) : format.color;
+    if (format.link && format.autoColor) ink = RGB(0, 0, 255);
     SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ink);
     HGDIOBJ old = SelectObject(dc, state.fonts.For(format));
     int pieceX = x;
     for (std::size_t i = at; i < pieceEnd;) {
       std::size_t stretchEnd = i;
       while (stretchEnd < pieceEnd && text[stretchEnd] != u'\t') ++stretchEnd;
-      if (stretchEnd > i) ExtTextOutW(dc, pieceX, y, ETO_CLIPPED, &rect, text.data() + i, static_cast<UINT>(stretchEnd - i), nullptr);
+      if (stretchEnd > i) ExtTextOutW(dc, pieceX, textY, ETO_CLIPPED, &rect, text.data() + i, static_cast<UINT>(stretchEnd - i), nullptr);
       for (; i < stretchEnd; ++i) pieceX += widths[i - start];
       if (i < pieceEnd) pieceX += widths[i++ - start];  // the tab
     }
@@ -307,17 +385,19 @@ void Paint(HWND hwnd, RichEditState& state) {
   DeleteObject(background);
   SetBkMode(dc, TRANSPARENT);
   const RECT rect = FormatRect(hwnd, state);
-  const int height = LineHeight(state);
   const bool focused = GetFocus() == hwnd;
   const bool showSelection = focused || (state.options & ECO_NOHIDESEL) || (Style(hwnd) & ES_NOHIDESEL);
   SaveDC(dc);
   IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
-  int y = rect.top;
-  for (std::size_t line = state.firstLine; line < state.layout.lineCount() && y < rect.bottom; ++line, y += height)
-    PaintLine(hwnd, state, dc, line, y, height, showSelection);
+  const int scrolled = state.layout.lineTop(state.firstLine) - rect.top;
+  for (std::size_t line = state.firstLine; line < state.layout.lineCount(); ++line) {
+    const int y = state.layout.lineTop(line) - scrolled;
+    if (y >= rect.bottom) break;
+    PaintLine(hwnd, state, dc, line, y, showSelection);
+  }
   if (focused && state.anchor == state.caret) {
     const POINT caret = PositionOf(hwnd, state, state.caret);
-    const RECT bar = {caret.x, caret.y, caret.x + 1, caret.y + height};
+    const RECT bar = {caret.x, caret.y, caret.x + 1, caret.y + state.layout.lineHeight(state.layout.lineOf(state.caret))};
     FillRect(dc, &bar, GetSysColorBrush(COLOR_WINDOWTEXT));
   }
   RestoreDC(dc, -1);
@@ -503,6 +583,7 @@ LRESULT RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool
     case WM_SETFONT:
       state->font = reinterpret_cast<HFONT>(wParam);
       state->fonts.SetBase(state->font);
+      state->baseLine.reset();
       Relayout(hwnd, *state);
       if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
@@ -559,12 +640,12 @@ LRESULT RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool
     }
     case EM_REPLACESEL: {
       const auto [from, to] = Selection(*state);
-      const CharFormat format = from < state->document.size() || from == 0 ? state->insertion : state->document.FormatAt(from - 1);
       // Plain text continues the format before it; rich text starts from the default format.
       const std::u16string_view text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
-      Replace(hwnd, *state, from, to, IsRichText(text) ? ReadRtf(text, state->insertion) : PlainText(text, format));
+      Replace(hwnd, *state, from, to, IsRichText(text) ? ReadRtf(text, state->insertion) : PlainText(text, InsertedFormat(*state, from)));
       return 0;
     }
+    case EM_GETOLEINTERFACE: return GetOleInterface(hwnd, *state, reinterpret_cast<IRichEditOle**>(lParam));
     case EM_GETSELTEXT: return GetSelText(*state, lParam);
     case EM_SETCHARFORMAT: return SetCharFormat(hwnd, *state, wParam, reinterpret_cast<const CHARFORMAT2W*>(lParam));
     case EM_GETCHARFORMAT: return GetCharFormat(*state, wParam, reinterpret_cast<CHARFORMAT2W*>(lParam));
@@ -654,3 +735,29 @@ const bool g_registered = [] {
 }();
 
 }  // namespace
+
+namespace ombrix::controls::rich {
+
+HRESULT InsertEmbedded(HWND edit, LONG position, std::shared_ptr<Embedded> object) {
+  if (position < 0 && position != REO_CP_SELECTION) return E_INVALIDARG;
+  RichEditState* state = IsWindow(edit) ? State(edit) : nullptr;
+  if (!state) return E_UNEXPECTED;
+  auto [from, to] = Selection(*state);
+  if (position != REO_CP_SELECTION) from = to = std::min(static_cast<std::size_t>(position), state->document.size());
+  if (state->document.size() - (to - from) >= state->limit) return E_FAIL;
+  RichText inserted;
+  inserted.AppendObject(std::move(object), InsertedFormat(*state, from));
+  Replace(edit, *state, from, to, std::move(inserted));
+  return S_OK;
+}
+
+std::vector<PlacedObject> EmbeddedObjects(HWND edit) {
+  std::vector<PlacedObject> objects;
+  const RichEditState* state = IsWindow(edit) ? State(edit) : nullptr;
+  if (!state) return objects;
+  for (const Run& run : state->document.runs())
+    if (run.object) objects.push_back({run.start, run.object});
+  return objects;
+}
+
+}  // namespace ombrix::controls::rich

@@ -1,15 +1,23 @@
 #include "platform/controls/rich_edit_document.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/controls/rich_edit.h"
 
 namespace ombrix::controls::rich {
 
+bool Joins(const Run& a, const Run& b) { return !a.object && !b.object && a.format == b.format; }
+
 void RichText::Append(std::u16string_view piece, const CharFormat& format) {
   if (piece.empty()) return;
-  if (runs.empty() || !(runs.back().format == format)) runs.push_back({text.size(), format});
+  if (runs.empty() || !Joins(runs.back(), Run{text.size(), format})) runs.push_back({text.size(), format});
   text.append(piece);
+}
+
+void RichText::AppendObject(std::shared_ptr<Embedded> object, const CharFormat& format) {
+  runs.push_back({text.size(), format, std::move(object)});
+  text += WCH_EMBEDDING;
 }
 
 void MergeFormat(CharFormat& format, const CharFormat& source, DWORD mask) {
@@ -43,8 +51,9 @@ void Document::SplitAt(std::size_t position) {
 void Document::Merge() {
   auto out = m_runs.begin();
   for (auto in = m_runs.begin(); in != m_runs.end(); ++in) {
-    if (out != m_runs.begin() && std::prev(out)->format == in->format) continue;
-    *out++ = *in;
+    if (out != m_runs.begin() && Joins(*std::prev(out), *in)) continue;
+    if (out != in) *out = std::move(*in);
+    ++out;
   }
   m_runs.erase(out, m_runs.end());
 }
@@ -59,8 +68,8 @@ void Document::Replace(std::size_t from, std::size_t to, const RichText& inserte
   if (from == m_text.size()) {  // appending: only the new runs are touched
     m_text += inserted.text;
     for (const Run& run : inserted.runs) {
-      if (!m_runs.empty() && m_runs.back().format == run.format) continue;
-      m_runs.push_back({from + run.start, run.format});
+      if (!m_runs.empty() && Joins(m_runs.back(), run)) continue;
+      m_runs.push_back({from + run.start, run.format, run.object});
     }
     return;
   }
@@ -72,7 +81,7 @@ void Document::Replace(std::size_t from, std::size_t to, const RichText& inserte
   auto tail = m_runs.erase(first, last);
   for (auto it = tail; it != m_runs.end(); ++it) it->start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->start) + delta);
   std::vector<Run> added;
-  for (const Run& run : inserted.runs) added.push_back({from + run.start, run.format});
+  for (const Run& run : inserted.runs) added.push_back({from + run.start, run.format, run.object});
   m_runs.insert(tail, added.begin(), added.end());
   m_text.replace(from, to - from, inserted.text);
   // A run left empty by the removal starts where the next one does; keep only the last.
@@ -80,7 +89,8 @@ void Document::Replace(std::size_t from, std::size_t to, const RichText& inserte
   for (auto in = m_runs.begin(); in != m_runs.end(); ++in) {
     if (std::next(in) != m_runs.end() && std::next(in)->start == in->start) continue;
     if (in->start >= m_text.size()) continue;
-    *out++ = *in;
+    if (out != in) *out = std::move(*in);
+    ++out;
   }
   m_runs.erase(out, m_runs.end());
   if (!m_runs.empty()) m_runs.front().start = 0;

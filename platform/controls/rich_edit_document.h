@@ -1,13 +1,16 @@
 // The rich edit's content: UTF-16 text ("\r" ends a paragraph, "\v" breaks a line) and runs
-// of character formats that cover it without gaps. Replacing at the end costs time in
-// proportion to what is inserted.
+// of character formats that cover it without gaps. An embedded object is a run of its own,
+// one WCH_EMBEDDING character long; removing its character drops it. Replacing at the end
+// costs time in proportion to what is inserted.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/base/types.h"
+#include "platform/controls/rich_edit.h"
 
 namespace ombrix::controls::rich {
 
@@ -23,10 +26,22 @@ struct CharFormat {
   bool operator==(const CharFormat&) const = default;
 };
 
+// An object held in the text, drawn at its size in pixels.
+class Embedded {
+ public:
+  virtual ~Embedded() = default;
+  virtual SIZE size() const = 0;
+  virtual void Draw(HDC dc, const RECT& bounds) = 0;
+};
+
 struct Run {
   std::size_t start;  // the run lasts until the next run's start, or the end of the text
   CharFormat format;
+  std::shared_ptr<Embedded> object = {};  // set for the one character of an object
 };
+
+// Whether b can continue a: same format, and neither is an object.
+bool Joins(const Run& a, const Run& b);
 
 // Text with its runs, as read from rich or plain text; runs start at 0 when there is text.
 struct RichText {
@@ -34,6 +49,8 @@ struct RichText {
   std::vector<Run> runs;
   // Adds text in the given format, joining it to the last run when the format is the same.
   void Append(std::u16string_view piece, const CharFormat& format);
+  // Adds an object's character.
+  void AppendObject(std::shared_ptr<Embedded> object, const CharFormat& format);
 };
 
 class Document {

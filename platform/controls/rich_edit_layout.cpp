@@ -22,10 +22,27 @@ bool IsBreak(char16_t c) { return c == u'\r' || c == u'\v'; }
 
 }  // namespace
 
-void Layout::Reset(const Document& document, int wrapWidth, const Measure& measure) {
+void Layout::Reset(const Document& document, int wrapWidth, Metrics& metrics) {
   m_wrapWidth = wrapWidth;
   m_starts.assign(1, 0);
-  LayOut(document, 0, document.size(), measure);
+  m_tops.assign(1, 0);
+  LayOut(document, 0, document.size(), metrics);
+  m_height = PlaceLines(document, 0, m_starts.size(), metrics);
+}
+
+int Layout::PlaceLines(const Document& document, std::size_t first, std::size_t end, Metrics& metrics) {
+  m_tops.resize(first + 1);
+  int y = m_tops[first];
+  for (std::size_t line = first; line < end; ++line) {
+    if (line > first) m_tops.push_back(y);
+    y += metrics.LineHeight(m_starts[line], lineEnd(document, line));
+  }
+  return y;
+}
+
+std::size_t Layout::lineAt(int y) const {
+  const auto after = std::upper_bound(m_tops.begin(), m_tops.end(), y);
+  return after == m_tops.begin() ? 0 : static_cast<std::size_t>(after - m_tops.begin()) - 1;
 }
 
 std::size_t Layout::lineEnd(const Document& document, std::size_t line) const {
@@ -38,7 +55,7 @@ std::size_t Layout::lineOf(std::size_t position) const {
 }
 
 void Layout::Replaced(const Document& document, std::size_t from, std::size_t removed, std::size_t inserted,
-                      const Measure& measure) {
+                      Metrics& metrics) {
   const std::u16string& text = document.text();
   const std::size_t start = ParagraphStart(text, from);
   const std::size_t newEnd = ParagraphEnd(text, from + inserted);
@@ -48,34 +65,41 @@ void Layout::Replaced(const Document& document, std::size_t from, std::size_t re
   std::vector<std::size_t> tail;
   const auto tailBegin = std::lower_bound(m_starts.begin(), m_starts.end(), std::max(oldEnd, start + 1));
   for (auto it = tailBegin; it != m_starts.end(); ++it) tail.push_back(*it + inserted - removed);
-  m_starts.erase(std::lower_bound(m_starts.begin(), m_starts.end(), start), m_starts.end());
+  const std::vector<int> tailTops(m_tops.begin() + (tailBegin - m_starts.begin()), m_tops.end());
+  const int oldTailTop = tailTops.empty() ? m_height : tailTops.front();
+  const auto first = static_cast<std::size_t>(std::lower_bound(m_starts.begin(), m_starts.end(), start) - m_starts.begin());
+  m_starts.erase(m_starts.begin() + static_cast<std::ptrdiff_t>(first), m_starts.end());
   m_starts.push_back(start);
-  LayOut(document, start, newEnd, measure);
+  LayOut(document, start, newEnd, metrics);
   // The last line start LayOut adds at newEnd is the first line of the tail.
   if (!tail.empty() && m_starts.back() == tail.front()) m_starts.pop_back();
+  const std::size_t kept = m_starts.size();
   m_starts.insert(m_starts.end(), tail.begin(), tail.end());
+  const int bottom = PlaceLines(document, first, kept, metrics);
+  for (int top : tailTops) m_tops.push_back(top + bottom - oldTailTop);
+  m_height = tailTops.empty() ? bottom : m_height + bottom - oldTailTop;
 }
 
 // Adds the starts of the lines after the one starting at from, up to and including a line
 // starting at to (to is a paragraph start or the end).
-void Layout::LayOut(const Document& document, std::size_t from, std::size_t to, const Measure& measure) {
+void Layout::LayOut(const Document& document, std::size_t from, std::size_t to, Metrics& metrics) {
   const std::u16string& text = document.text();
   std::size_t lineFrom = from;
   for (std::size_t i = from; i < to; ++i) {
     if (!IsBreak(text[i])) continue;
-    Wrap(document, lineFrom, i, measure);
+    Wrap(document, lineFrom, i, metrics);
     lineFrom = i + 1;
     m_starts.push_back(lineFrom);
   }
-  if (lineFrom < to) Wrap(document, lineFrom, to, measure);
+  if (lineFrom < to) Wrap(document, lineFrom, to, metrics);
 }
 
 // Adds the wrapped line starts inside the unbroken stretch [from, to).
-void Layout::Wrap(const Document& document, std::size_t from, std::size_t to, const Measure& measure) {
+void Layout::Wrap(const Document& document, std::size_t from, std::size_t to, Metrics& metrics) {
   if (m_wrapWidth <= 0 || from >= to) return;
   const std::u16string& text = document.text();
   m_widths.clear();
-  measure(from, to, m_widths);
+  metrics.Widths(from, to, m_widths);
   std::size_t lineStart = from;
   int x = 0;
   std::size_t lastSpaceEnd = 0;  // the position after the last blank on this line, 0 for none
