@@ -1,5 +1,6 @@
 #include "panel/dialog_panel_notifier.h"
 
+#include <iterator>
 #include <memory>
 
 #include "browser/bho_ie_instance.h"
@@ -24,6 +25,8 @@
 namespace {
 
 constexpr UINT kProductCommand = 1025;
+constexpr int kImageWidth = 16;
+constexpr COLORREF kTransparentWhite = 0xFFFFFF;
 constexpr int kSlideSteps = 20;  // milliseconds per step
 // Rich edit: the background colour of the control (the rich edit's own message).
 constexpr UINT kSetBackgroundColor = WM_USER + 67;
@@ -125,6 +128,7 @@ bool CDialogPanelNotifier::CreateProductToolbar() {
                                GetAddonModule(), nullptr);
   if (!m_hToolbar) return false;
   SendMessageW(m_hToolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  SetProductImages();
   SendMessageW(m_hToolbar, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS | TBSTYLE_EX_MIXEDBUTTONS);
   std::u16string text = ombrix::AnsiToWide("Ombrix Version " + ombrix::WideToAnsi(GetModuleVersionText()));
   text.push_back(u'\0');
@@ -136,6 +140,19 @@ bool CDialogPanelNotifier::CreateProductToolbar() {
   button.iString = reinterpret_cast<INT_PTR>(text.c_str());
   SendMessageW(m_hToolbar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&button));
   return true;
+}
+
+void CDialogPanelNotifier::SetProductImages() {
+  constexpr UINT kSlots[] = {TB_SETIMAGELIST, TB_SETHOTIMAGELIST, TB_SETDISABLEDIMAGELIST};
+  constexpr UINT kReads[] = {TB_GETIMAGELIST, TB_GETHOTIMAGELIST, TB_GETDISABLEDIMAGELIST};
+  for (std::size_t n = 0; n < std::size(kSlots); ++n) {
+    if (SendMessageW(m_hToolbar, kReads[n], 0, 0)) continue;
+    CImageListEx& images = m_productImages[n];
+    if (!images.GetSafeHandle() &&
+        !images.Create(kNotifierProductImages[n], kImageWidth, 1, kTransparentWhite, ILC_COLOR24))
+      continue;
+    SendMessageW(m_hToolbar, kSlots[n], 0, reinterpret_cast<LPARAM>(images.GetSafeHandle()));
+  }
 }
 
 void CDialogPanelNotifier::Layout() {

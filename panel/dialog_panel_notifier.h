@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "format/image_list_ex.h"
 #include "panel/hover_button.h"
 #include "panel/notifier_status_line.h"
 #include "panel/rich_edit_notify.h"
@@ -18,6 +19,8 @@ inline constexpr int kNotifierCloseButton = 4010;
 inline constexpr int kNotifierStatusLine = 4011;
 inline constexpr int kNotifierProductToolbar = 105;
 inline constexpr COLORREF kNotifierBackground = 0xE1FFFF;
+// The product button's normal, hot and disabled image strips.
+inline constexpr UINT kNotifierProductImages[] = {4002, 4003, 4004};
 
 class CDialogPanelNotifier {
  public:
@@ -47,6 +50,7 @@ class CDialogPanelNotifier {
   INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool OnInitDialog();
   bool CreateProductToolbar();
+  void SetProductImages();
   void Layout();
   void OnAddEntry(LPARAM entry);
   void OnLinkClicked();
@@ -55,6 +59,8 @@ class CDialogPanelNotifier {
   HWND m_hWnd = nullptr;
   CBHOIEInstance* m_pOwner = nullptr;
   HWND m_hToolbar = nullptr;
+  // Normal, hot and disabled images; the toolbar uses them but does not own them.
+  CImageListEx m_productImages[3];
   HBRUSH m_hBackground = nullptr;
   CRichEditNotify m_statusLine;
   CHoverButton m_closeButton;
