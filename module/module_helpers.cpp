@@ -59,7 +59,11 @@ std::u16string VersionTextFromProductVersion(DWORD versionMS, DWORD versionLS) {
   return version;
 }
 
-std::u16string GetModuleVersionText() { return VersionTextOfFile(ModuleFileName(GetAddonModule())); }
+std::u16string GetModuleVersionText() {
+  // Read once: the notifier shows it at every entry, and the file does not change while loaded.
+  static const std::u16string text = VersionTextOfFile(ModuleFileName(GetAddonModule()));
+  return text;
+}
 
 std::u16string VersionTextOfFile(const std::u16string& fileName) {
   if (fileName.empty()) return {};
