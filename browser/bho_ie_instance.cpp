@@ -1,5 +1,7 @@
 #include "browser/bho_ie_instance.h"
 
+#include "browser/atl_quorin_panel_info_interface.h"
+
 #include "browser/console_injection.h"
 #include "browser/console_script.h"
 #include "browser/doc_object_view.h"
@@ -262,6 +264,7 @@ void CBHOIEInstance::AddEntry(std::unique_ptr<CJSErrorInfo> entry) {
   if (!m_spWebBrowser) return;
   bool bandVisible = false;
   if (ComPtr<IUnknown> band = OpenBand()) {
+    UpdateBand(band.Get());
     ComPtr<IOleWindow> window;
     HWND bandWindow = nullptr;
     if (SUCCEEDED(band->QueryInterface(IID_PPV_ARGS(window.ReleaseAndGetAddressOf()))) && window &&
@@ -275,6 +278,12 @@ void CBHOIEInstance::AddEntry(std::unique_ptr<CJSErrorInfo> entry) {
 void CBHOIEInstance::RefreshCounts() {
   if (!m_spWebBrowser || !m_pPageInfo) return;
   m_notifier.SetCounts(static_cast<int>(m_pPageInfo->m_arrErrors.size()), static_cast<int>(m_pPageInfo->m_arrLogs.size()));
+  if (ComPtr<IUnknown> band = OpenBand()) UpdateBand(band.Get());
+}
+
+void CBHOIEInstance::UpdateBand(IUnknown* band) {
+  ComPtr<IATLQuorinPanelInfo> panel;
+  if (SUCCEEDED(band->QueryInterface(IID_PPV_ARGS(panel.ReleaseAndGetAddressOf()))) && panel) panel->Update();
 }
 
 void CBHOIEInstance::SlideIn() {

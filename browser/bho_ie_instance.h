@@ -69,6 +69,8 @@ class CBHOIEInstance : public ombrix::com::ComObjectRoot<ombrix::com::ApartmentT
   IUnknown* Identity();
   // The band's object as the browser keeps it, or null.
   ombrix::com::ComPtr<IUnknown> OpenBand() const;
+  // Asks an open band to refresh its panel.
+  static void UpdateBand(IUnknown* band);
 
   ombrix::com::ComPtr<IUnknown> m_spSite;
   CDialogPanelNotifier m_notifier;
