@@ -1,5 +1,6 @@
 // Time to load a page with a hundred external scripts from a local HTTP server (python3's
-// http.server on a free port of 127.0.0.1, started and stopped here).
+// http.server on a free port of 127.0.0.1, started and stopped here), speaking HTTP/1.1 with
+// persistent connections as web servers do, so that the loader can reuse its connections.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,6 +18,14 @@
 
 namespace {
 
+constexpr char kServer[] =
+    "import functools, http.server, sys\n"
+    "http.server.SimpleHTTPRequestHandler.protocol_version = 'HTTP/1.1'\n"
+    "http.server.SimpleHTTPRequestHandler.log_message = lambda *args: None\n"
+    "http.server.SimpleHTTPRequestHandler.disable_nagle_algorithm = True\n"
+    "handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[2])\n"
+    "http.server.ThreadingHTTPServer(('127.0.0.1', int(sys.argv[1])), handler).serve_forever()\n";
+
 class PagesServer {
  public:
   PagesServer() : m_folder(std::filesystem::temp_directory_path() / ("ombrix-bench-" + std::to_string(getpid()))) {
@@ -32,8 +41,8 @@ class PagesServer {
     m_port = 20000 + getpid() % 20000;
     m_server = fork();
     if (m_server == 0) {
-      execlp("python3", "python3", "-m", "http.server", std::to_string(m_port).c_str(), "--bind", "127.0.0.1",
-             "--directory", m_folder.c_str(), static_cast<char*>(nullptr));
+      execlp("python3", "python3", "-c", kServer, std::to_string(m_port).c_str(), m_folder.c_str(),
+             static_cast<char*>(nullptr));
       _exit(127);
     }
     // Ready when it answers (bounded).

@@ -6,14 +6,19 @@
 #include <vector>
 
 #include "platform/base/built_in_module.h"
+#include "platform/base/executable_version.h"
 #include "platform/base/resource_format.h"
 #include "platform/base/winerror.h"
 
 namespace ombrix::host {
 namespace {
 
+std::mutex g_settingsLock;
+EmulationSettings g_settings;
 std::atomic<bool> g_protectedMode{false};
 std::atomic<bool> g_registered{false};
+
+constexpr WORD kFirstIeframeVersion = 7;
 
 HRESULT IEIsProtectedModeProcess(BOOL* result) {
   if (result == nullptr) return E_POINTER;
@@ -55,12 +60,19 @@ std::vector<BYTE> StringTableResources() {
 }  // namespace
 
 void RegisterBrowserModules(const EmulationSettings& settings) {
+  {
+    std::lock_guard lock(g_settingsLock);
+    g_settings = settings;
+  }
   g_protectedMode = settings.protectedMode;
+  SetExecutableVersionInfo(BrowserVersionBlock(settings.browserVersion));
+  const bool ieframeStrings = settings.browserVersion.major >= kFirstIeframeVersion;
   const std::vector<BYTE> strings = StringTableResources();
-  RegisterBuiltInModule(
-      {u"ieframe.dll", {{"IEIsProtectedModeProcess", reinterpret_cast<FARPROC>(&IEIsProtectedModeProcess)}}, strings});
-  RegisterBuiltInModule({u"ieframe.dll.mui", {}, strings});
-  RegisterBuiltInModule({u"shdoclc.dll", {}, strings});
+  RegisterBuiltInModule({u"ieframe.dll",
+                         {{"IEIsProtectedModeProcess", reinterpret_cast<FARPROC>(&IEIsProtectedModeProcess)}},
+                         ieframeStrings ? strings : std::vector<BYTE>()});
+  RegisterBuiltInModule({u"ieframe.dll.mui", {}, ieframeStrings ? strings : std::vector<BYTE>()});
+  RegisterBuiltInModule({u"shdoclc.dll", {}, ieframeStrings ? std::vector<BYTE>() : strings});
   g_registered = true;
 }
 
@@ -70,6 +82,9 @@ void EnsureBrowserModules() {
   if (!g_registered) RegisterBrowserModules();
 }
 
-EmulationSettings CurrentEmulation() { return {g_protectedMode.load()}; }
+EmulationSettings CurrentEmulation() {
+  std::lock_guard lock(g_settingsLock);
+  return g_settings;
+}
 
 }  // namespace ombrix::host

@@ -8,6 +8,7 @@
 #include "host/browser/page_window.h"
 #include "host/browser/web_browser_object.h"
 #include "host/dom/document_object.h"
+#include "host/dom/written_markup.h"
 #include "host/script/script_heap.h"
 #include "host/script/script_window.h"
 #include "platform/base/module.h"
@@ -36,6 +37,7 @@ constexpr char16_t kBandSiteClass[] = u"BandSite";
 constexpr UINT kRunTasksMessage = WM_APP + 1;
 constexpr int kDefaultBarHeight = 200;
 constexpr char16_t kPromptCaption[] = u"Windows Internet Explorer";
+constexpr int kMaxWriteDepth = 20;
 
 LRESULT PlainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window, message, wParam, lParam);
@@ -354,25 +356,45 @@ void BrowserWindow::RunPageScripts(WebBrowserObject& browser) {
   if (documentInterface == nullptr || windowInterface == nullptr) return;
   com::ComPtr<IHTMLDocument2> keepDocument(documentInterface);
   com::ComPtr<IHTMLWindow2> keepWindow(windowInterface);
-  dom::HtmlDocument& document = dom::DocumentObject::From(documentInterface)->document();
+  dom::DocumentObject* documentObject = dom::DocumentObject::From(documentInterface);
+  dom::HtmlDocument& document = documentObject->document();
+  dom::WrittenMarkup written(document);
   PageWindow* window = PageWindow::From(windowInterface);
   const std::u16string pageUrl = document.url();
   const std::u16string title = Utf8ToWide(document.title());
-  for (dom::Node* element : document.Scripts()) {
-    if (window->closed()) return;
-    if (!dom::IsJavaScriptElement(*element)) continue;
-    const std::string* src = element->FindAttribute("src");
-    if (src == nullptr) {
-      window->RunScript({title.empty() ? pageUrl : title, FileTail(pageUrl), pageUrl},
-                        Utf8ToWide(element->TextContent()));
-      continue;
-    }
-    const auto url = inet::CombineUrl(document.BaseUrl(), Utf8ToWide(*src), ICU_NO_ENCODE);
-    if (!url) continue;
-    const LoadedResource loaded = LoadResource(*url, m_options.loader);
-    if (!loaded.ok()) continue;  // a missing script is skipped, as browsers do
-    window->RunScript({*url, FileTail(*url), *url}, inet::DecodeBody(loaded.body));
+  // Scripts run in document order; the scripts that one writes run right after it.
+  struct Pending {
+    dom::Node* script;
+    int writeDepth;
+  };
+  std::deque<Pending> pending;
+  for (dom::Node* element : document.Scripts()) pending.push_back({element, 0});
+  while (!pending.empty() && !window->closed()) {
+    const Pending next = pending.front();
+    pending.pop_front();
+    if (!dom::IsJavaScriptElement(*next.script)) continue;
+    documentObject->BeginScript();
+    RunScriptElement(*window, document, *next.script, pageUrl, title);
+    const std::string text = documentObject->EndScript();
+    // Scripts that write scripts that write again end somewhere, as in browsers.
+    if (text.empty() || next.writeDepth >= kMaxWriteDepth) continue;
+    const std::vector<dom::Node*> scripts = written.Place(*next.script, text);
+    for (auto it = scripts.rbegin(); it != scripts.rend(); ++it) pending.push_front({*it, next.writeDepth + 1});
   }
+}
+
+void BrowserWindow::RunScriptElement(PageWindow& window, dom::HtmlDocument& document, dom::Node& element,
+                                     const std::u16string& pageUrl, const std::u16string& title) {
+  const std::string* src = element.FindAttribute("src");
+  if (src == nullptr) {
+    window.RunScript({title.empty() ? pageUrl : title, FileTail(pageUrl), pageUrl}, Utf8ToWide(element.TextContent()));
+    return;
+  }
+  const auto url = inet::CombineUrl(document.BaseUrl(), Utf8ToWide(*src), ICU_NO_ENCODE);
+  if (!url) return;
+  const LoadedResource loaded = LoadResource(*url, m_options.loader);
+  if (!loaded.ok()) return;  // a missing script is skipped, as browsers do
+  window.RunScript({*url, FileTail(*url), *url}, inet::DecodeBody(loaded.body));
 }
 
 void BrowserWindow::RunAddressScript(WebBrowserObject& browser, const std::u16string& code) {

@@ -24,11 +24,17 @@
 #include "platform/com/com_ptr.h"
 #include "platform/interfaces/exdisp.h"
 
+namespace ombrix::dom {
+class HtmlDocument;
+class Node;
+}  // namespace ombrix::dom
+
 namespace ombrix::host {
 
 namespace script {
 class ScriptHeap;
 }
+class PageWindow;
 
 struct BrowserOptions {
   LoaderSettings loader;
@@ -92,6 +98,8 @@ class BrowserWindow final : public BrowserHost {
   // OnQuit, then the add-ons' objects and the open bars go, while the windows still exist.
   void ClosePage();
   void CloseBar(const std::u16string& classId);
+  void RunScriptElement(PageWindow& window, dom::HtmlDocument& document, dom::Node& element,
+                        const std::u16string& pageUrl, const std::u16string& title);
   void ReportScriptError(const std::u16string& message, const std::u16string& url, int line, bool givenToDebugger);
 
   BrowserOptions m_options;

@@ -106,6 +106,7 @@ script::DocumentNames PageWindow::Names(std::u16string_view title) const {
 }
 
 HRESULT PageWindow::FinalConstruct() {
+  m_script->setComIdentity(static_cast<IHTMLWindow2*>(this));
   m_script->setProperty(u"document", DispatchValue(m_document.Get()));
   m_script->setProperty(u"location", DispatchValue(m_location.Get()));
   m_script->setProperty(u"frames", DispatchValue(static_cast<IHTMLWindow2*>(this)));

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/browser/browser_modules.h"
 #include "host/browser/browser_window.h"
 #include "host/cli/addon_module.h"
 #include "host/cli/subcommand.h"
@@ -42,10 +43,12 @@ struct RunOptions {
   std::chrono::milliseconds timeout = 30s;
   std::vector<std::string> expressions;
   std::string page;
+  host::EmulationSettings emulation;
 };
 
 constexpr char kUsage[] =
-    "usage: ombrix run [--json] [--timeout SECONDS] [--eval EXPRESSION]... [--registry FILE] [--fail-on-error] PAGE\n";
+    "usage: ombrix run [--json] [--timeout SECONDS] [--eval EXPRESSION]... [--registry FILE] [--fail-on-error]\n"
+    "                  [--browser-version MAJOR[.MINOR]] PAGE\n";
 
 std::optional<RunOptions> ParseOptions(std::span<char* const> args) {
   RunOptions options;
@@ -62,6 +65,10 @@ std::optional<RunOptions> ParseOptions(std::span<char* const> args) {
       options.timeout = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
     } else if (arg == "--eval" && hasValue) {
       options.expressions.push_back(args[++i]);
+    } else if (arg == "--browser-version" && hasValue) {
+      const auto version = host::ParseBrowserVersion(args[++i]);
+      if (!version) return std::nullopt;
+      options.emulation.browserVersion = *version;
     } else if (arg == "--registry" && hasValue) {
       setenv("OMBRIX_REGISTRY", args[++i], 1);
     } else if (arg.starts_with("-") || !options.page.empty()) {
@@ -222,6 +229,8 @@ int RunPage(std::span<char* const> args) {
     std::fprintf(stderr, "ombrix run: cannot open page '%s': no such readable file\n", options->page.c_str());
     return 2;
   }
+  // The browser the add-on sees, before any of its objects asks.
+  host::RegisterBrowserModules(options->emulation);
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   // The add-on's debugger attaches through the machine debug manager of the host.
   host::debug::RegisterMachineDebugManager();
@@ -261,7 +270,8 @@ int RunPage(std::span<char* const> args) {
   return status;
 }
 
-const SubcommandRegistration registration({"run", "[--json] [--timeout SECONDS] [--eval EXPRESSION]... PAGE",
+const SubcommandRegistration registration({"run",
+                                           "[--json] [--timeout SECONDS] [--eval EXPRESSION]... [--browser-version V] PAGE",
                                            "open PAGE in the host browser with the add-on and report what it recorded",
                                            RunPage});
 

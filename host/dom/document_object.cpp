@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "host/dom/automation_values.h"
 #include "host/dom/element_collection.h"
@@ -29,6 +30,11 @@ enum MemberId : DISPID {
   kFrames,
   kReadyState,
   kToString,
+  kForms,
+  kImages,
+  kLinks,
+  kWrite,
+  kWriteln,
 };
 
 constexpr std::array kMembers = {
@@ -48,7 +54,14 @@ constexpr std::array kMembers = {
     DispatchMember{u"frames", kFrames, false},
     DispatchMember{u"readyState", kReadyState, false},
     DispatchMember{u"toString", kToString, true},
+    DispatchMember{u"forms", kForms, false},
+    DispatchMember{u"images", kImages, false},
+    DispatchMember{u"links", kLinks, false},
+    DispatchMember{u"write", kWrite, true},
+    DispatchMember{u"writeln", kWriteln, true},
 };
+
+constexpr char16_t kWriteRefused[] = u"document.write is not available once the page has loaded";
 
 std::string Utf8(BSTR text) { return WideToUtf8(ToText(text)); }
 
@@ -174,6 +187,40 @@ HRESULT DocumentObject::get_documentElement(IHTMLElement** root) {
   return S_OK;
 }
 
+std::string DocumentObject::EndScript() {
+  m_scriptRunning = false;
+  return std::exchange(m_written, std::string());
+}
+
+HRESULT DocumentObject::Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
+                               EXCEPINFO* exception, UINT* argumentError) {
+  if ((id != kWrite && id != kWriteln) || (flags & DISPATCH_METHOD) == 0) {
+    return DispatchImpl::Invoke(id, iid, locale, flags, params, result, exception, argumentError);
+  }
+  if (!m_scriptRunning) {
+    if (exception != nullptr) {
+      *exception = EXCEPINFO{};
+      exception->scode = E_ACCESSDENIED;
+      exception->bstrSource = SysAllocString(u"document");
+      exception->bstrDescription = SysAllocString(kWriteRefused);
+    }
+    return DISP_E_EXCEPTION;
+  }
+  const UINT count = params ? params->cArgs - params->cNamedArgs : 0;
+  for (UINT i = 0; i < count; ++i) m_written += WideToUtf8(ToText(*Argument(params, i)));
+  if (id == kWriteln) m_written += '\n';
+  if (result != nullptr) VariantInit(result);
+  return S_OK;
+}
+
+std::vector<Node*> DocumentObject::Links() const {
+  std::vector<Node*> found;
+  for (Node* node : m_document->root().ElementsByTagName("*")) {
+    if ((node->IsElement("a") || node->IsElement("area")) && node->FindAttribute("href")) found.push_back(node);
+  }
+  return found;
+}
+
 std::vector<Node*> DocumentObject::ElementsNamed(const std::string& name) const {
   std::vector<Node*> found;
   for (Node* node : m_document->root().ElementsByTagName("*")) {
@@ -262,6 +309,12 @@ HRESULT DocumentObject::InvokeMember(DISPID id, WORD flags, DISPPARAMS* params, 
       return returnCollection(m_document->Scripts());
     case kReadyState:
       return ReturnText(std::u16string_view(m_readyState), result);
+    case kForms:
+      return returnCollection(m_document->root().ElementsByTagName("form"));
+    case kImages:
+      return returnCollection(m_document->root().ElementsByTagName("img"));
+    case kLinks:
+      return returnCollection(Links());
     case kToString:
       return ReturnText(std::u16string_view(u"[object]"), result);
     default:

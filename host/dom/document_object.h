@@ -84,9 +84,21 @@ class DocumentObject : public com::ComObjectRoot<com::ApartmentThreaded>,
   // The ready state text ("loading", "interactive", "complete").
   void SetReadyState(std::u16string state) { m_readyState = std::move(state); }
 
+  // document.write and writeln. While one of the page's scripts runs (between BeginScript and
+  // EndScript) the text is kept for the loader, which places it after the script; after the
+  // page has loaded a write would have to replace the whole document under its running
+  // scripts, and is refused with an error in the calling script instead.
+  void BeginScript() { m_scriptRunning = true; }
+  // Ends the script's turn and answers what it wrote (UTF-8).
+  std::string EndScript();
+  HRESULT Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
+                 EXCEPINFO* exception, UINT* argumentError) override;
+
  private:
   HRESULT ReturnCollection(std::vector<Node*> nodes, IHTMLElementCollection** out);
   std::vector<Node*> ElementsNamed(const std::string& name) const;
+  // A and AREA elements with an href, in document order.
+  std::vector<Node*> Links() const;
 
   std::unique_ptr<HtmlDocument> m_document;
   std::vector<std::unique_ptr<Node>> m_detached;
@@ -94,6 +106,8 @@ class DocumentObject : public com::ComObjectRoot<com::ApartmentThreaded>,
   std::vector<com::ComPtr<IUnknown>> m_embedded;
   IHTMLWindow2* m_window = nullptr;
   std::u16string m_readyState = u"complete";
+  bool m_scriptRunning = false;
+  std::string m_written;
 };
 
 }  // namespace ombrix::dom

@@ -97,7 +97,10 @@ HRESULT ElementCollection::tags(VARIANT tagName, IDispatch** elements) {
 HRESULT ElementCollection::InvokeMember(DISPID id, WORD, DISPPARAMS* params, VARIANT* result) {
   com::ComPtr<IDispatch> found;
   if (id >= kFirstIndexDispid) {
-    ElementAt(static_cast<std::size_t>(id - kFirstIndexDispid), found.ReleaseAndGetAddressOf());
+    // Past the end there is no such member, which scripts read as undefined.
+    const auto position = static_cast<std::size_t>(id - kFirstIndexDispid);
+    if (position >= m_nodes.size()) return DISP_E_MEMBERNOTFOUND;
+    ElementAt(position, found.ReleaseAndGetAddressOf());
     return ReturnObject(found.Get(), result);
   }
   switch (id) {

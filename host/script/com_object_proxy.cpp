@@ -1,6 +1,7 @@
 #include "host/script/com_object_proxy.h"
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "host/script/engine_calls.h"
@@ -53,6 +54,23 @@ std::vector<VARIANT> reversedArguments(ScriptHeap::State& state, duk_context* co
   return arguments;
 }
 
+// The member name of a trap's key: the engine hands keys over uncoerced, so an index
+// (frames[1]) arrives as a number and names the member "1". Nothing for symbols.
+std::optional<std::string> keyName(duk_context* context, duk_idx_t index) {
+  if (duk_is_number(context, index)) {
+    duk_dup(context, index);
+    std::string name = duk_to_string(context, -1);
+    duk_pop(context);
+    return name;
+  }
+  if (!duk_is_string(context, index) || duk_is_symbol(context, index)) return std::nullopt;
+  return std::string(duk_get_string(context, index));
+}
+
+bool isIndexName(const std::string& name) {
+  return !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
+}
+
 bool memberId(IDispatch* dispatch, const std::string& name, DISPID* id) {
   std::u16string wide = fromEngineText(name);
   LPOLESTR names[] = {wide.data()};
@@ -79,12 +97,13 @@ duk_ret_t callMember(duk_context* context) {
 
 duk_ret_t getTrap(duk_context* context) {
   // (target, key, receiver)
-  if (!duk_is_string(context, 1) || duk_is_symbol(context, 1)) return 0;
+  const auto key = keyName(context, 1);
+  if (!key) return 0;
   bool ok = true;
   {
     auto& state = stateOf(context);
     IDispatch* dispatch = dispatchOfTarget(context, 0);
-    const std::string name = duk_get_string(context, 1);
+    const std::string& name = *key;
     DISPID member = DISPID_UNKNOWN;
     if (dispatch == nullptr || !memberId(dispatch, name, &member)) {
       if (name != "toString" && name != "valueOf") return 0;
@@ -93,6 +112,7 @@ duk_ret_t getTrap(duk_context* context) {
     std::vector<VARIANT> none;
     if (member != DISPID_VALUE && invoke(state, context, dispatch, member, DISPATCH_PROPERTYGET, none, false)) return 1;
     if (member != DISPID_VALUE) duk_pop(context);
+    if (isIndexName(name)) return 0;  // an index past the end reads as undefined, never as a method
     duk_push_c_function(context, callMember, DUK_VARARGS);
     duk_dup(context, 0);
     duk_put_prop_string(context, -2, kTarget);
@@ -104,13 +124,14 @@ duk_ret_t getTrap(duk_context* context) {
 
 duk_ret_t setTrap(duk_context* context) {
   // (target, key, value, receiver)
-  if (!duk_is_string(context, 1) || duk_is_symbol(context, 1)) return 0;
+  const auto key = keyName(context, 1);
+  if (!key) return 0;
   bool ok = false;
   {
     auto& state = stateOf(context);
     IDispatch* dispatch = dispatchOfTarget(context, 0);
     DISPID member = DISPID_UNKNOWN;
-    if (dispatch != nullptr && memberId(dispatch, duk_get_string(context, 1), &member)) {
+    if (dispatch != nullptr && memberId(dispatch, *key, &member)) {
       auto arguments = reversedArguments(state, context, 2, 1);
       ok = invoke(state, context, dispatch, member, DISPATCH_PROPERTYPUT, arguments, true);
     } else {
@@ -124,10 +145,10 @@ duk_ret_t setTrap(duk_context* context) {
 
 duk_ret_t hasTrap(duk_context* context) {
   bool present = false;
-  if (duk_is_string(context, 1) && !duk_is_symbol(context, 1)) {
+  if (const auto key = keyName(context, 1)) {
     IDispatch* dispatch = dispatchOfTarget(context, 0);
     DISPID member;
-    present = dispatch != nullptr && memberId(dispatch, duk_get_string(context, 1), &member);
+    present = dispatch != nullptr && memberId(dispatch, *key, &member);
   }
   duk_push_boolean(context, present);
   return 1;

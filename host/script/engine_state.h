@@ -32,7 +32,8 @@ struct ScriptHeap::State {
   // Host functions that scripts call, by the index the engine's function keeps.
   std::vector<std::function<HRESULT(std::span<const VARIANT>, VARIANT*)>> nativeFunctions;
   // Script objects handed to COM (IDispatch wrappers) and COM objects shown to scripts
-  // (by the script object's heap pointer), so that each crosses back as itself.
+  // (by the script object's heap pointer: a proxy, or a window's global object), so that
+  // each crosses back as itself.
   std::set<IDispatch*> scriptObjects;
   std::map<void*, IDispatch*> comObjects;
   std::uint64_t nextReference = 1;

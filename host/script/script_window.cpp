@@ -51,6 +51,10 @@ ScriptWindow::ScriptWindow(ScriptHeap& heap, std::uint64_t id, void* context)
     : m_heap(heap), m_id(id), m_context(context) {}
 
 ScriptWindow::~ScriptWindow() {
+  auto* own = static_cast<duk_context*>(m_context);
+  duk_push_global_object(own);
+  m_heap.state().comObjects.erase(duk_get_heapptr(own, -1));
+  duk_pop(own);
   duk_context* context = m_heap.state().context;
   duk_push_heap_stash(context);
   duk_del_prop_string(context, -1, windowKey(m_id).c_str());
@@ -120,6 +124,13 @@ HRESULT ScriptWindow::getProperty(std::u16string_view name, VARIANT* value) {
   if (read) toVariant(m_heap.state(), context, -1, value);
   duk_pop(context);
   return read ? S_OK : DISP_E_EXCEPTION;
+}
+
+void ScriptWindow::setComIdentity(IDispatch* object) {
+  auto* context = static_cast<duk_context*>(m_context);
+  duk_push_global_object(context);
+  m_heap.state().comObjects[duk_get_heapptr(context, -1)] = object;
+  duk_pop(context);
 }
 
 void ScriptWindow::defineFunction(std::u16string_view name, NativeFunction function) {

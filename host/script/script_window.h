@@ -55,6 +55,10 @@ class ScriptWindow {
   void setProperty(std::u16string_view name, const VARIANT& value);
   HRESULT getProperty(std::u16string_view name, VARIANT* value);
   void defineFunction(std::u16string_view name, NativeFunction function);
+  // The COM object that the global object stands for (the page's window): the global, handed
+  // to COM, crosses as that object, the way a page's window does. Not referenced: the object
+  // must outlive this environment.
+  void setComIdentity(IDispatch* object);
 
   // The engine's context of this environment (for the engine's own files).
   void* context() const { return m_context; }

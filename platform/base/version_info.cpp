@@ -8,6 +8,7 @@
 
 #include "platform/base/drive_map.h"
 #include "platform/base/elf_section.h"
+#include "platform/base/executable_version.h"
 #include "platform/base/last_error.h"
 #include "platform/base/module_resources.h"
 #include "platform/base/module_table.h"
@@ -35,6 +36,7 @@ std::optional<std::vector<BYTE>> ResourceDataOfFile(LPCWSTR fileName) {
 
 std::optional<std::vector<BYTE>> VersionBlockOf(LPCWSTR fileName) {
   if (!fileName) return Fail(ERROR_INVALID_PARAMETER);
+  if (auto emulated = ombrix::kernel::ExecutableVersionInfoFor(fileName)) return emulated;
   const auto data = ResourceDataOfFile(fileName);
   if (!data) return std::nullopt;
   for (const auto& resource : ombrix::resources::ReadDirectories(*data))

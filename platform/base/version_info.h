@@ -1,5 +1,6 @@
 // Version resources of module files (the VERSIONINFO of their resource script), read without
-// loading the file: a library, the executable, or a built-in module by its name.
+// loading the file: a library, the executable, or a built-in module by its name. A version
+// block set for the executable (executable_version.h) stands in for the file's own.
 // The block that GetFileVersionInfoW copies has the documented VS_VERSIONINFO layout.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "platform/inet/url_fetch.h"
 
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <memory>
 #include <mutex>
@@ -18,6 +19,33 @@ void InitialiseCurlOnce() {
 struct CurlDeleter {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
+
+// One handle per thread, used for each of the thread's transfers in turn: the handle keeps
+// its connections open and its DNS answers, so that many resources from one server share a
+// connection instead of opening one each. Its options are reset before every transfer; no
+// handle is ever used by two threads. A forked child leaves the inherited handle alone: its
+// connections are the parent's, and closing them politely would write into them.
+class ThreadTransfers {
+ public:
+  CURL* Handle() {
+    if (m_owner != getpid()) {
+      static_cast<void>(m_handle.release());
+      m_handle.reset(curl_easy_init());
+      m_owner = getpid();
+    }
+    if (m_handle) curl_easy_reset(m_handle.get());
+    return m_handle.get();
+  }
+
+ private:
+  pid_t m_owner = 0;
+  std::unique_ptr<CURL, CurlDeleter> m_handle;
+};
+
+CURL* ThreadHandle() {
+  thread_local ThreadTransfers transfers;
+  return transfers.Handle();
+}
 
 struct Sink {
   std::string* body;
@@ -92,14 +120,13 @@ std::string EscapeUnsafeBytes(const std::string& url) {
 FetchResult Fetch(const std::string& utf8Url, const FetchSettings& settings) {
   InitialiseCurlOnce();
   FetchResult result;
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-  if (!curl) {
+  CURL* handle = ThreadHandle();
+  if (!handle) {
     result.error = ERROR_NOT_ENOUGH_MEMORY;
     return result;
   }
   const std::string url = EscapeUnsafeBytes(utf8Url);
   Sink sink{&result.body, settings.maxBodyBytes};
-  CURL* handle = curl.get();
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https,file");
   curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

@@ -1,6 +1,7 @@
 // One transfer of a whole body from a file:, http: or https: address over libcurl, bounded by
 // a connect time-out and a total time-out so that an unreachable or silent server never hangs
-// the caller. Redirects are followed between http: and https: addresses only.
+// the caller. Redirects are followed between http: and https: addresses only. The transfers
+// of one thread reuse its open connections to a server.
 #pragma once
 
 #include <chrono>

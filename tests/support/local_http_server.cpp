@@ -16,10 +16,16 @@ struct LocalHttpServer::Impl {
 };
 
 LocalHttpServer::LocalHttpServer() : m_impl(std::make_unique<Impl>()) {
-  m_impl->server.set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+  m_impl->server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
     ++m_requests;
+    std::lock_guard lock(m_connectionsLock);
+    m_clientPorts.insert(request.remote_port);
     return httplib::Server::HandlerResponse::Unhandled;
   });
+  // A client's connection serves many requests, as real servers allow; an idle one is closed
+  // soon, since stopping the server waits for its connections to close.
+  m_impl->server.set_keep_alive_max_count(1000);
+  m_impl->server.set_keep_alive_timeout(1);
   m_port = m_impl->server.bind_to_any_port("127.0.0.1");
   if (m_port <= 0) throw std::runtime_error("no free port for the test HTTP server");
   m_thread = std::thread([this] { m_impl->server.listen_after_bind(); });
@@ -32,6 +38,11 @@ LocalHttpServer::LocalHttpServer() : m_impl(std::make_unique<Impl>()) {
 LocalHttpServer::~LocalHttpServer() {
   m_impl->server.stop();
   if (m_thread.joinable()) m_thread.join();
+}
+
+int LocalHttpServer::connectionCount() const {
+  std::lock_guard lock(m_connectionsLock);
+  return static_cast<int>(m_clientPorts.size());
 }
 
 void LocalHttpServer::ServeFolder(const std::string& prefix, const std::filesystem::path& folder) {

@@ -1,11 +1,14 @@
 // Test servers on 127.0.0.1, each on a free port of its own: an HTTP server that serves a folder
 // and fixed bodies, and a silent server that accepts connections and never answers (for
-// time-out tests). Both stop in their destructors.
+// time-out tests). Both stop in their destructors. A client connection of the HTTP server
+// stays open for further requests until it has been idle for a second.
 #pragma once
 
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -25,12 +28,16 @@ class LocalHttpServer {
   // "http://127.0.0.1:PORT" followed by path.
   std::string Url(const std::string& path) const;
   int requestCount() const { return m_requests.load(); }
+  // The number of client connections that requests came on so far.
+  int connectionCount() const;
 
  private:
   struct Impl;
   std::unique_ptr<Impl> m_impl;
   int m_port = 0;
   std::atomic<int> m_requests{0};
+  mutable std::mutex m_connectionsLock;
+  std::set<int> m_clientPorts;  // one local port per client connection
   std::thread m_thread;
 };
 

@@ -308,19 +308,19 @@ void ScriptParser::VersionInfo(const Token& at, const ResourceKey& name) {
     else if (AcceptKeyword("FILESUBTYPE")) fixed[10] = Flags(0);
     else break;
   }
-  VersionNode root;
+  resources::VersionNode root;
   root.key = u"VS_VERSION_INFO";
   for (DWORD part : fixed) PutDword(root.value, part);
   root.valueLength = static_cast<WORD>(root.value.size());
   ExpectBegin();
   VersionChildren(root.children, 0);
-  Add(at, ResourceKey::Number(kRtVersion), name, EncodeVersionNode(root));
+  Add(at, ResourceKey::Number(kRtVersion), name, resources::EncodeVersionNode(root));
 }
 
-void ScriptParser::VersionChildren(std::vector<VersionNode>& children, int depth) {
+void ScriptParser::VersionChildren(std::vector<resources::VersionNode>& children, int depth) {
   if (depth > kMaximumNesting) Fail(Peek(), "BLOCK nested too deeply");
   while (!AtEnd()) {
-    VersionNode node;
+    resources::VersionNode node;
     if (AcceptKeyword("BLOCK")) {
       node.key = String();
       node.text = true;

@@ -9,9 +9,9 @@
 #include "platform/base/dialog_template.h"
 #include "platform/base/menu_template.h"
 #include "platform/base/resource_writer.h"
+#include "platform/base/version_block.h"
 #include "tools/rc/preprocessor.h"
 #include "tools/rc/token.h"
-#include "tools/rc/version_block.h"
 
 namespace ombrix::rc {
 
@@ -48,7 +48,7 @@ class ScriptParser {
            std::vector<BYTE> data);
   void StringTable();
   void VersionInfo(const Token& at, const resources::ResourceKey& name);
-  void VersionChildren(std::vector<VersionNode>& children, int depth);
+  void VersionChildren(std::vector<resources::VersionNode>& children, int depth);
   void Dialog(const Token& at, const resources::ResourceKey& name, bool extended);
   void DialogControl(resources::DialogTemplate& dialog, bool extended);
   void Menu(const Token& at, const resources::ResourceKey& name);

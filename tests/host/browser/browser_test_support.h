@@ -12,8 +12,18 @@
 #include "host/browser/web_browser_object.h"
 #include "platform/com/variant.h"
 #include "tests/support/host_fixture.h"
+#include "tests/support/program_run.h"
 
 namespace ombrix::test {
+
+// `ombrix run --json` with the add-on registered in machine's registry, on page.
+inline ProgramResult RunOmbrix(const IsolatedMachine& machine, const std::filesystem::path& page,
+                               std::vector<std::string> options = {}) {
+  std::vector<std::string> arguments = {"run", "--registry", machine.registry().string(), "--timeout", "20", "--json"};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  arguments.push_back(page.string());
+  return RunProgram(std::filesystem::path(OMBRIX_BINARY_DIR) / "bin/ombrix", arguments, std::chrono::seconds(90));
+}
 
 class BrowserTest : public ::testing::Test {
  protected:

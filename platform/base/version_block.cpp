@@ -1,8 +1,8 @@
-#include "tools/rc/version_block.h"
+#include "platform/base/version_block.h"
 
 #include <cstring>
 
-namespace ombrix::rc {
+namespace ombrix::resources {
 
 namespace {
 
@@ -41,4 +41,4 @@ std::vector<BYTE> EncodeVersionNode(const VersionNode& node) {
   return out;
 }
 
-}  // namespace ombrix::rc
+}  // namespace ombrix::resources

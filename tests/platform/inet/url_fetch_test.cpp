@@ -1,0 +1,84 @@
+#include "platform/inet/url_fetch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/forked_child.h"
+#include "tests/support/local_http_server.h"
+
+namespace {
+
+using ombrix::inet::Fetch;
+using ombrix::inet::FetchSettings;
+
+class UrlFetch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server.ServeText("/a", "text/plain", "alpha");
+    server.ServeText("/b", "text/plain", std::string(4096, 'b'));
+    server.ServeText("/gone", "text/plain", "none", 404);
+  }
+  ombrix::test::LocalHttpServer server;
+};
+
+TEST_F(UrlFetch, TheTransfersOfOneThreadShareAConnection) {
+  for (int i = 0; i < 10; ++i) {
+    const auto result = Fetch(server.Url(i % 2 ? "/a" : "/b"), {});
+    ASSERT_EQ(result.error, ERROR_SUCCESS);
+    EXPECT_EQ(result.body, i % 2 ? "alpha" : std::string(4096, 'b'));
+  }
+  EXPECT_EQ(server.requestCount(), 10);
+  EXPECT_EQ(server.connectionCount(), 1);
+}
+
+TEST_F(UrlFetch, EachThreadUsesConnectionsOfItsOwn) {
+  constexpr int kThreads = 3, kTransfers = 5;
+  std::vector<std::thread> threads;
+  std::vector<int> good(kThreads, 0);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kTransfers; ++i) good[t] += Fetch(server.Url("/a"), {}).body == "alpha";
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(good, std::vector<int>(kThreads, kTransfers));
+  EXPECT_EQ(server.connectionCount(), kThreads);
+}
+
+// Each transfer starts from fresh options on the reused handle: a limit or a failure of one
+// does not carry over to the next.
+TEST_F(UrlFetch, EveryTransferHasOnlyItsOwnSettings) {
+  FetchSettings small;
+  small.maxBodyBytes = 100;
+  const struct {
+    std::string path;
+    FetchSettings settings;
+    LONG error;
+    long status;
+    std::size_t bodySize;
+  } steps[] = {
+      {"/b", small, ERROR_NOT_ENOUGH_MEMORY, 0, 0}, {"/b", {}, ERROR_SUCCESS, 200, 4096},
+      {"/gone", {}, ERROR_SUCCESS, 404, 4},         {"/a", small, ERROR_SUCCESS, 200, 5},
+      {"/b", {}, ERROR_SUCCESS, 200, 4096},
+  };
+  for (const auto& step : steps) {
+    const auto result = Fetch(server.Url(step.path), step.settings);
+    EXPECT_EQ(result.error, step.error) << step.path;
+    EXPECT_EQ(result.status, step.status) << step.path;
+    EXPECT_EQ(result.body.size(), step.bodySize) << step.path;
+  }
+}
+
+TEST_F(UrlFetch, AForkedChildOpensItsOwnConnection) {
+  ASSERT_EQ(Fetch(server.Url("/a"), {}).body, "alpha");
+  const pid_t child = ombrix::test::StartChild([&] { return Fetch(server.Url("/a"), {}).body == "alpha" ? 0 : 1; });
+  ASSERT_EQ(ombrix::test::WaitForChild(child), 0);
+  EXPECT_EQ(server.connectionCount(), 2);
+  EXPECT_EQ(Fetch(server.Url("/b"), {}).body.size(), 4096u) << "the parent's connection still serves the parent";
+  EXPECT_EQ(server.connectionCount(), 2);
+}
+
+}  // namespace
