@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/com/com_ptr.h"
 #include "platform/controls/rich_edit_ole.h"
@@ -273,6 +275,43 @@ TEST_F(RichEditObjectsTest, LinesTakeTheSizeOfTheirPictures) {
   EXPECT_EQ(PosFromChar(edit, 3).y - PosFromChar(edit, 0).y, textHeight) << "without pictures, lines of text";
   POINTL below{5, textHeight + 2};
   EXPECT_EQ(SendMessageW(edit, EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&below)), 3);
+}
+
+// Line starts and tops, as kept up to date and as laid out afresh, must agree after changes.
+TEST_F(RichEditObjectsTest, ChangedLinesMoveTheLinesAfterThem) {
+  const auto lines = [&] {
+    std::vector<std::pair<LRESULT, LONG>> found;
+    const LRESULT count = SendMessageW(edit, EM_GETLINECOUNT, 0, 0);
+    for (LRESULT line = 0; line < count; ++line) {
+      const LRESULT start = SendMessageW(edit, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+      found.emplace_back(start, PosFromChar(edit, static_cast<LONG>(start)).y);
+    }
+    return found;
+  };
+  SetWindowTextW(edit, u"one\r\ntwo\r\nthree words that wrap around the narrow width of the control\r\nfour");
+  struct Step {
+    LONG from, to;
+    int pictureHeight;  // 0: delete the range instead
+    const char* what;
+  };
+  const Step steps[] = {
+      {5, 5, 50, "a tall picture in the second line"},
+      {0, 0, 30, "a shorter one in the first"},
+      {20, 20, 60, "one in the wrapped paragraph"},
+      {0, 1, 0, "the first picture goes"},
+      {4, 8, 0, "a stretch across a paragraph mark and a picture"},
+  };
+  for (const Step& step : steps) {
+    Select(edit, step.from, step.to);
+    if (step.pictureHeight) {
+      ASSERT_EQ(Insert(ole.Get(), Picture(12, step.pictureHeight).Get()), S_OK) << step.what;
+    } else {
+      SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(u""));
+    }
+    const auto kept = lines();
+    SendMessageW(edit, EM_SETTARGETDEVICE, 0, 0);  // lays everything out afresh
+    EXPECT_EQ(kept, lines()) << step.what;
+  }
 }
 
 TEST_F(RichEditObjectsTest, ScrollingKeepsATallLastLineInView) {
