@@ -3,6 +3,7 @@
 #include "module/private_messages.h"
 
 BEGIN_MESSAGE_MAP(CRichEditNotify, CRichEditCtrl)
+ON_WM_SETCURSOR()
 ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 
@@ -15,6 +16,15 @@ void CRichEditNotify::SetTextWithLink(const std::u16string& text, LONG start, LO
 bool CRichEditNotify::IsOverLink(CPoint point) const {
   const int position = CharFromPos(point);
   return position >= m_linkStart && position <= m_linkEnd;
+}
+
+BOOL CRichEditNotify::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
+  if (hitTest != HTCLIENT) return CRichEditCtrl::OnSetCursor(wnd, hitTest, message);
+  CPoint at;
+  GetCursorPos(&at);
+  ScreenToClient(&at);
+  ::SetCursor(IsOverLink(at) ? m_hHandCursor : m_hArrowCursor);
+  return TRUE;
 }
 
 void CRichEditNotify::OnLButtonUp(UINT, CPoint point) {

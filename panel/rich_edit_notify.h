@@ -1,10 +1,12 @@
-// CRichEditNotify: a rich edit line with one clickable character range (both ends included);
+// CRichEditNotify: a rich edit line with one clickable character range (both ends included).
+// Over the range the mouse pointer is the hand, elsewhere the arrow (chosen on WM_SETCURSOR);
 // a left click inside it sends WM_LINK_CLICKED to the parent window.
 #pragma once
 
 #include <string>
 
 #include "platform/controls/rich_edit_ctrl.h"
+#include "platform/user/cursor.h"
 
 class CRichEditNotify : public CRichEditCtrl {
  public:
@@ -13,9 +15,12 @@ class CRichEditNotify : public CRichEditCtrl {
   // Whether the character nearest to the point (client coordinates) lies in the range.
   bool IsOverLink(CPoint point) const;
 
+  BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
   void OnLButtonUp(UINT flags, CPoint point);
 
  private:
+  HCURSOR m_hArrowCursor = LoadCursorW(nullptr, IDC_ARROW);
+  HCURSOR m_hHandCursor = LoadCursorW(nullptr, IDC_HAND);
   LONG m_linkStart = 0;
   LONG m_linkEnd = 0;
 

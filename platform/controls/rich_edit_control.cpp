@@ -21,6 +21,8 @@
 #include "platform/gdi/rect.h"
 #include "platform/gdi/system_colors.h"
 #include "platform/gdi/text.h"
+#include "platform/user/clipboard.h"
+#include "platform/user/cursor.h"
 #include "platform/user/dialog.h"
 #include "platform/user/focus.h"
 #include "platform/user/input.h"
@@ -493,14 +495,23 @@ LRESULT GetSelText(const RichEditState& state, LPARAM buffer) {
 }
 
 // The text with paragraph marks as "\r\n".
-std::u16string TextWithLineEnds(const RichEditState& state) {
+std::u16string WithLineEnds(std::u16string_view text) {
   std::u16string out;
-  out.reserve(state.document.size() + state.document.paragraphMarks());
-  for (char16_t c : state.document.text()) {
+  out.reserve(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\r')));
+  for (char16_t c : text) {
     out += c;
     if (c == u'\r') out += u'\n';
   }
   return out;
+}
+
+std::u16string TextWithLineEnds(const RichEditState& state) { return WithLineEnds(state.document.text()); }
+
+// Puts the selection on the clipboard as text; an empty selection leaves the clipboard alone.
+void CopySelection(HWND hwnd, const RichEditState& state) {
+  const auto [from, to] = Selection(state);
+  if (from == to) return;
+  ombrix::user::PutTextOnClipboard(hwnd, WithLineEnds(std::u16string_view(state.document.text()).substr(from, to - from)));
 }
 
 LRESULT SetOptions(HWND hwnd, RichEditState& state, WPARAM operation, LPARAM options) {
@@ -647,6 +658,7 @@ LRESULT RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool
     }
     case EM_GETOLEINTERFACE: return GetOleInterface(hwnd, *state, reinterpret_cast<IRichEditOle**>(lParam));
     case EM_GETSELTEXT: return GetSelText(*state, lParam);
+    case WM_COPY: CopySelection(hwnd, *state); return 0;
     case EM_SETCHARFORMAT: return SetCharFormat(hwnd, *state, wParam, reinterpret_cast<const CHARFORMAT2W*>(lParam));
     case EM_GETCHARFORMAT: return GetCharFormat(*state, wParam, reinterpret_cast<CHARFORMAT2W*>(lParam));
     case EM_SETBKGNDCOLOR: {
@@ -724,6 +736,7 @@ void Register(LPCWSTR name, WNDPROC procedure) {
   richEditClass.style = CS_DBLCLKS;
   richEditClass.lpfnWndProc = procedure;
   richEditClass.cbWndExtra = static_cast<int>(sizeof(LONG_PTR));
+  richEditClass.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
   richEditClass.lpszClassName = name;
   ombrix::user::RegisterSystemClass(richEditClass);
 }

@@ -36,12 +36,15 @@ thread_local std::vector<CurrentMessage> t_current;
 // The object that the window being created on this thread is to be attached to.
 thread_local CWnd* t_creating = nullptr;
 thread_local HHOOK t_creationHook = nullptr;
+thread_local bool t_attachingAtCreation = false;
 
 LRESULT CreationHook(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HCBT_CREATEWND && t_creating) {
     CWnd* object = t_creating;
     t_creating = nullptr;
+    t_attachingAtCreation = true;
     object->SubclassWindow(reinterpret_cast<HWND>(wParam));
+    t_attachingAtCreation = false;
   }
   return CallNextHookEx(t_creationHook, code, wParam, lParam);
 }
@@ -110,6 +113,8 @@ HWND CWnd::Detach() {
   return hwnd;
 }
 
+bool CWnd::IsAttachingAtCreation() { return t_attachingAtCreation; }
+
 BOOL CWnd::SubclassWindow(HWND hwnd) {
   if (!Attach(hwnd)) return FALSE;
   PreSubclassWindow();
@@ -141,16 +146,20 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
     RegisterFrameworkClass();
     className = kFrameworkClass;
   }
-  HHOOK outerHook = t_creationHook;
+  // A creation inside another (a child made in OnCreate) uses the hook already installed: two
+  // hooks of one procedure could not tell which of them passes the chain on.
+  const bool ownHook = t_creationHook == nullptr;
+  if (ownHook) t_creationHook = SetWindowsHookExW(WH_CBT, CreationHook, nullptr, GetCurrentThreadId());
   CWnd* outerCreating = t_creating;
-  t_creationHook = SetWindowsHookExW(WH_CBT, CreationHook, nullptr, GetCurrentThreadId());
   t_creating = this;
   HWND hwnd = CreateWindowExW(exStyle, className, windowName, style, rect.left, rect.top, rect.right - rect.left,
                               rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr,
                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, param);
-  UnhookWindowsHookEx(t_creationHook);
-  t_creationHook = outerHook;
   t_creating = outerCreating;
+  if (ownHook) {
+    UnhookWindowsHookEx(t_creationHook);
+    t_creationHook = nullptr;
+  }
   return hwnd && m_hWnd == hwnd ? TRUE : FALSE;
 }
 
@@ -282,6 +291,7 @@ void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
 void CWnd::OnSetFocus(CWnd*) { Default(); }
 void CWnd::OnKillFocus(CWnd*) { Default(); }
 void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
+BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) { return static_cast<BOOL>(Default()); }
 void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
 void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
 void CWnd::OnLButtonDblClk(UINT, CPoint) { Default(); }

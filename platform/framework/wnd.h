@@ -52,6 +52,8 @@ class CWnd : public CCmdTarget {
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
   virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // Runs when the object is attached: by SubclassWindow, and by Create/CreateEx before the
+  // window's first message (IsAttachingAtCreation tells which).
   virtual void PreSubclassWindow() {}
   virtual void PostNcDestroy() {}
   // The default handling of the message being handled now.
@@ -101,6 +103,8 @@ class CWnd : public CCmdTarget {
   void OnSetFocus(CWnd* oldWnd);
   void OnKillFocus(CWnd* newWnd);
   void OnMouseMove(UINT flags, CPoint point);
+  // TRUE when the cursor was chosen (window under the mouse, hit-test code, mouse message).
+  BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
   void OnLButtonDown(UINT flags, CPoint point);
   void OnLButtonUp(UINT flags, CPoint point);
   void OnLButtonDblClk(UINT flags, CPoint point);
@@ -112,6 +116,9 @@ class CWnd : public CCmdTarget {
   void OnChar(UINT character, UINT repeat, UINT flags);
 
  protected:
+  // True while Create/CreateEx attaches the object, before the window has had any message.
+  static bool IsAttachingAtCreation();
+
   WNDPROC m_pfnSuper = nullptr;
 
   DECLARE_MESSAGE_MAP()
@@ -142,6 +149,11 @@ template <auto Member>
 LRESULT MouseThunk(CCmdTarget* target, WPARAM wParam, LPARAM lParam) {
   (Target<Member>(target)->*Member)(static_cast<UINT>(wParam), CPoint(lParam));
   return 0;
+}
+template <auto Member>
+LRESULT SetCursorThunk(CCmdTarget* target, WPARAM wParam, LPARAM lParam) {
+  auto bits = static_cast<DWORD_PTR>(lParam);
+  return (Target<Member>(target)->*Member)(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(bits), HIWORD(bits));
 }
 template <auto Member>
 LRESULT TimerThunk(CCmdTarget* target, WPARAM wParam, LPARAM) {
@@ -179,6 +191,7 @@ LRESULT KeyThunk(CCmdTarget* target, WPARAM wParam, LPARAM lParam) {
 #define ON_WM_SETFOCUS() OMBRIX_ON_WM(WM_SETFOCUS, FocusThunk, OnSetFocus)
 #define ON_WM_KILLFOCUS() OMBRIX_ON_WM(WM_KILLFOCUS, FocusThunk, OnKillFocus)
 #define ON_WM_MOUSEMOVE() OMBRIX_ON_WM(WM_MOUSEMOVE, MouseThunk, OnMouseMove)
+#define ON_WM_SETCURSOR() OMBRIX_ON_WM(WM_SETCURSOR, SetCursorThunk, OnSetCursor)
 #define ON_WM_LBUTTONDOWN() OMBRIX_ON_WM(WM_LBUTTONDOWN, MouseThunk, OnLButtonDown)
 #define ON_WM_LBUTTONUP() OMBRIX_ON_WM(WM_LBUTTONUP, MouseThunk, OnLButtonUp)
 #define ON_WM_LBUTTONDBLCLK() OMBRIX_ON_WM(WM_LBUTTONDBLCLK, MouseThunk, OnLButtonDblClk)

@@ -4,6 +4,7 @@
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/system_colors.h"
+#include "platform/user/cursor.h"
 #include "platform/user/detail/window_manager.h"
 #include "platform/user/focus.h"
 #include "platform/user/paint.h"
@@ -98,6 +99,32 @@ LRESULT DefaultControlColor(UINT message, HDC dc) {
   return reinterpret_cast<LRESULT>(GetSysColorBrush(window ? COLOR_WINDOW : COLOR_3DFACE));
 }
 
+HCURSOR ClassCursor(HWND hwnd) {
+  auto& manager = Manager();
+  auto guard = manager.Lock();
+  Window* window = manager.Find(hwnd);
+  return window ? window->windowClass->cursor : nullptr;
+}
+
+// A child asks its parent first, which may take over the child's cursor by answering TRUE.
+// Only the window under the mouse shows its class cursor: a parent asked for its child
+// leaves the choice to the child.
+LRESULT ChooseCursor(HWND hwnd, WPARAM under, LPARAM lParam) {
+  if (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD) {
+    HWND parent = GetParent(hwnd);
+    if (parent && SendMessageW(parent, WM_SETCURSOR, under, lParam)) return TRUE;
+  }
+  if (reinterpret_cast<HWND>(under) != hwnd) return FALSE;
+  if (LOWORD(lParam) != HTCLIENT) {
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    return TRUE;
+  }
+  HCURSOR cursor = ClassCursor(hwnd);
+  if (!cursor) return FALSE;
+  SetCursor(cursor);
+  return TRUE;
+}
+
 }  // namespace
 
 LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -138,6 +165,7 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       if (GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD) return SendMessageW(GetParent(hWnd), Msg, wParam, lParam);
       return 0;
     case WM_NCHITTEST: return HTCLIENT;
+    case WM_SETCURSOR: return ChooseCursor(hWnd, wParam, lParam);
     case WM_MOUSEACTIVATE: return MA_ACTIVATE;
     case WM_NCACTIVATE: return TRUE;
     default: return 0;

@@ -204,6 +204,19 @@ std::optional<Clock::time_point> NextDeadline(const ThreadQueue& queue) {
   return next;
 }
 
+bool SetsCursor(UINT message) {
+  return message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK;
+}
+
+// The window under the mouse chooses the cursor before it gets a mouse message, unless a
+// window holds the capture.
+void AnnounceCursor(Guard& guard, WindowManager& manager, ThreadQueue& queue, const MSG& message) {
+  if (!SetsCursor(message.message) || manager.Find(queue.capture)) return;
+  guard.unlock();
+  Send(message.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(message.hwnd), MAKELPARAM(static_cast<WORD>(HTCLIENT), static_cast<WORD>(message.message)));
+  guard.lock();
+}
+
 }  // namespace
 
 void HandleIncoming(Guard& guard, ThreadQueue& queue) {
@@ -225,8 +238,9 @@ void HandleIncoming(Guard& guard, ThreadQueue& queue) {
 bool Retrieve(Guard& guard, ThreadQueue& queue, MSG* out, HWND filter, UINT first, UINT last, bool remove) {
   auto& manager = Manager();
   HandleIncoming(guard, queue);
-  bool found = TakePosted(manager, queue, out, filter, first, last, remove) ||
-               TakeInput(manager, queue, out, filter, first, last, remove);
+  const bool posted = TakePosted(manager, queue, out, filter, first, last, remove);
+  const bool input = !posted && TakeInput(manager, queue, out, filter, first, last, remove);
+  bool found = posted || input;
   if (!found && queue.quitPosted) {
     *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, MessageClock(), manager.mouseScreen};
     if (remove) queue.quitPosted = false;
@@ -235,6 +249,7 @@ bool Retrieve(Guard& guard, ThreadQueue& queue, MSG* out, HWND filter, UINT firs
   found = found || TakePaint(manager, queue, out, filter, first, last) ||
           TakeTimer(manager, queue, out, filter, first, last, remove);
   if (found && remove) queue.last = *out;
+  if (input && remove) AnnounceCursor(guard, manager, queue, *out);
   return found;
 }
 

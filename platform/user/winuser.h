@@ -1,6 +1,8 @@
 // The user-interface calls of the platform in one include.
 #pragma once
 
+#include "platform/user/clipboard.h"
+#include "platform/user/cursor.h"
 #include "platform/user/dialog.h"
 #include "platform/user/focus.h"
 #include "platform/user/hooks.h"

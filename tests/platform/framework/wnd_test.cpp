@@ -117,4 +117,39 @@ TEST(Wnd, SubclassingKeepsTheControlsOwnBehaviour) {
   EXPECT_EQ(CWnd::FromHandle(ok)->m_hWnd, ok) << "a temporary object for a window without one";
 }
 
+// Makes a child of its own in OnCreate and records how each object was attached.
+class CNestingWnd : public CWnd {
+ public:
+  CNestingWnd* child = nullptr;
+  bool attachedAtCreation = false;
+  int OnCreate(LPCREATESTRUCTW create) {
+    if (CWnd::OnCreate(create) == -1) return -1;
+    if (child) child->Create(nullptr, u"child", WS_VISIBLE, CRect(0, 0, 10, 10), this, 3);
+    return 0;
+  }
+  void PreSubclassWindow() override { attachedAtCreation = IsAttachingAtCreation(); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CNestingWnd, CWnd)
+  ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST(Wnd, AChildCreatedDuringCreationIsAttachedToItsOwnObject) {
+  CNestingWnd parent, child;
+  parent.child = &child;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, u"parent", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
+  ASSERT_NE(child.m_hWnd, nullptr);
+  EXPECT_EQ(::GetParent(child.m_hWnd), parent.m_hWnd);
+  EXPECT_EQ(CWnd::FromHandlePermanent(child.m_hWnd), &child);
+  EXPECT_TRUE(parent.attachedAtCreation);
+  EXPECT_TRUE(child.attachedAtCreation);
+
+  HWND made = CreateWindowExW(0, WC_BUTTON, u"", WS_CHILD, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
+  CNestingWnd subclassed;
+  ASSERT_TRUE(subclassed.SubclassWindow(made));
+  EXPECT_FALSE(subclassed.attachedAtCreation) << "subclassing a window made elsewhere";
+  subclassed.UnsubclassWindow();
+}
+
 }  // namespace
