@@ -13,6 +13,7 @@
 #include "platform/gdi/objects.h"
 #include "platform/gdi/system_colors.h"
 #include "platform/gdi/text.h"
+#include "platform/user/cursor.h"
 #include "platform/user/dialog.h"
 #include "platform/user/focus.h"
 #include "platform/user/input.h"
@@ -325,6 +326,7 @@ const bool g_registered = [] {
   buttonClass.style = CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW;
   buttonClass.lpfnWndProc = ButtonProc;
   buttonClass.cbWndExtra = 3 * static_cast<int>(sizeof(LONG_PTR));
+  buttonClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   buttonClass.lpszClassName = WC_BUTTON;
   ombrix::user::RegisterSystemClass(buttonClass);
   return true;

@@ -12,6 +12,7 @@
 #include "platform/gdi/rect.h"
 #include "platform/gdi/system_colors.h"
 #include "platform/gdi/text.h"
+#include "platform/user/cursor.h"
 #include "platform/user/dialog.h"
 #include "platform/user/focus.h"
 #include "platform/user/input.h"
@@ -344,12 +345,14 @@ const bool g_registered = [] {
   comboClass.style = CS_DBLCLKS | CS_PARENTDC;
   comboClass.lpfnWndProc = ComboProc;
   comboClass.cbWndExtra = static_cast<int>(sizeof(LONG_PTR));
+  comboClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   comboClass.lpszClassName = WC_COMBOBOX;
   ombrix::user::RegisterSystemClass(comboClass);
   WNDCLASSEXW listClass;
   listClass.style = CS_DBLCLKS | CS_SAVEBITS;
   listClass.lpfnWndProc = ListProc;
   listClass.cbWndExtra = static_cast<int>(sizeof(LONG_PTR));
+  listClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   listClass.lpszClassName = kListClass;
   ombrix::user::RegisterSystemClass(listClass);
   return true;

@@ -12,6 +12,7 @@
 #include "platform/gdi/rect.h"
 #include "platform/gdi/system_colors.h"
 #include "platform/gdi/text.h"
+#include "platform/user/cursor.h"
 #include "platform/user/dialog.h"
 #include "platform/user/focus.h"
 #include "platform/user/input.h"
@@ -375,6 +376,7 @@ const bool g_registered = [] {
   editClass.style = CS_DBLCLKS | CS_PARENTDC;
   editClass.lpfnWndProc = EditProc;
   editClass.cbWndExtra = static_cast<int>(sizeof(LONG_PTR));
+  editClass.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
   editClass.lpszClassName = WC_EDIT;
   ombrix::user::RegisterSystemClass(editClass);
   return true;

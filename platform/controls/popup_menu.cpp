@@ -14,6 +14,7 @@
 #include "platform/gdi/rect.h"
 #include "platform/gdi/system_colors.h"
 #include "platform/gdi/text.h"
+#include "platform/user/cursor.h"
 #include "platform/user/focus.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
@@ -209,6 +210,7 @@ const bool g_registered = [] {
   menuClass.style = CS_DBLCLKS | CS_SAVEBITS;
   menuClass.lpfnWndProc = MenuProc;
   menuClass.cbWndExtra = static_cast<int>(sizeof(LONG_PTR));
+  menuClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   menuClass.lpszClassName = kPopupMenuClass;
   ombrix::user::RegisterSystemClass(menuClass);
   return true;

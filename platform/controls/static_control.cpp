@@ -10,6 +10,7 @@
 #include "platform/gdi/objects.h"
 #include "platform/gdi/system_colors.h"
 #include "platform/gdi/text.h"
+#include "platform/user/cursor.h"
 #include "platform/user/dialog.h"
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
@@ -152,6 +153,7 @@ const bool g_registered = [] {
   staticClass.style = CS_DBLCLKS | CS_PARENTDC;
   staticClass.lpfnWndProc = StaticProc;
   staticClass.cbWndExtra = 2 * static_cast<int>(sizeof(LONG_PTR));
+  staticClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   staticClass.lpszClassName = WC_STATIC;
   ombrix::user::RegisterSystemClass(staticClass);
   return true;

@@ -14,6 +14,7 @@
 #include "platform/gdi/rect.h"
 #include "platform/gdi/system_colors.h"
 #include "platform/gdi/text.h"
+#include "platform/user/cursor.h"
 #include "platform/user/focus.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
@@ -493,6 +494,7 @@ const bool g_registered = [] {
   toolbarClass.style = CS_DBLCLKS;
   toolbarClass.lpfnWndProc = ToolbarProc;
   toolbarClass.cbWndExtra = static_cast<int>(sizeof(LONG_PTR));
+  toolbarClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   toolbarClass.lpszClassName = TOOLBARCLASSNAMEW;
   ombrix::user::RegisterSystemClass(toolbarClass);
   return true;

@@ -16,6 +16,7 @@
 #include "platform/gdi/rect.h"
 #include "platform/gdi/system_colors.h"
 #include "platform/gdi/text.h"
+#include "platform/user/cursor.h"
 #include "platform/user/dialog.h"
 #include "platform/user/focus.h"
 #include "platform/user/input.h"
@@ -564,6 +565,7 @@ const bool g_registered = [] {
   treeClass.style = CS_DBLCLKS;
   treeClass.lpfnWndProc = TreeProc;
   treeClass.cbWndExtra = static_cast<int>(sizeof(LONG_PTR));
+  treeClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   treeClass.lpszClassName = WC_TREEVIEW;
   ombrix::user::RegisterSystemClass(treeClass);
   return true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/thread.h"
+#include "platform/user/cursor.h"
 #include "platform/user/focus.h"
 #include "platform/user/hooks.h"
 #include "platform/user/paint.h"
@@ -54,6 +55,7 @@ void RegisterFrameworkClass() {
     WNDCLASSEXW windowClass;
     windowClass.style = CS_DBLCLKS | CS_GLOBALCLASS;
     windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.lpszClassName = kFrameworkClass;
     return RegisterClassExW(&windowClass) != 0;
   }();

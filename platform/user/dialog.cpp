@@ -5,6 +5,7 @@
 #include "platform/controls/dialog_manager.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/system_colors.h"
+#include "platform/user/cursor.h"
 #include "platform/user/detail/window_manager.h"
 #include "platform/user/window_position.h"
 #include "platform/user/focus.h"
@@ -82,6 +83,7 @@ const bool g_dialogClassRegistered = [] {
   dialogClass.style = CS_DBLCLKS | CS_SAVEBITS;
   dialogClass.lpfnWndProc = DefDlgProcW;
   dialogClass.cbWndExtra = DLGWINDOWEXTRA;
+  dialogClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   dialogClass.lpszClassName = WC_DIALOG;
   ombrix::user::RegisterSystemClass(dialogClass);
   return true;
