@@ -23,6 +23,7 @@ BEGIN_MESSAGE_MAP(CRichEditCtrlPellix, CRichEditCtrl)
 ON_WM_RBUTTONUP()
 ON_WM_CREATE()
 ON_WM_PAINT()
+ON_WM_SIZE()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -129,6 +130,7 @@ void CRichEditCtrlPellix::UpdateGutter() {
   if (!m_bShowLines) {
     m_nGutterDigits = 0;
     SetRectNP(&client);
+    m_bFormatRectSet = true;
     return;
   }
   const std::u16string count = LineNumberText((m_pShadow ? *m_pShadow : static_cast<CRichEditCtrl&>(*this)).GetLineCount());
@@ -146,6 +148,15 @@ void CRichEditCtrlPellix::UpdateGutter() {
     text.left += size.cx + kGutterGap;
   }
   SetRectNP(&text);
+  m_bFormatRectSet = true;
+}
+
+// A formatting rectangle set for the gutter would keep the old size: it is made again.
+void CRichEditCtrlPellix::OnSize(UINT type, int cx, int cy) {
+  CRichEditCtrl::OnSize(type, cx, cy);
+  if (!m_bFormatRectSet) return;
+  m_nGutterDigits = 0;
+  UpdateGutter();
 }
 
 void CRichEditCtrlPellix::RedrawNow() { RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW); }

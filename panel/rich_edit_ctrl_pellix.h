@@ -42,6 +42,7 @@ class CRichEditCtrlPellix : public CRichEditCtrl {
   int OnCreate(LPCREATESTRUCTW createStruct);
   void OnDestroy();
   void OnPaint();
+  void OnSize(UINT type, int cx, int cy);
   void OnRButtonUp(UINT flags, CPoint point);
 
  private:
@@ -56,6 +57,7 @@ class CRichEditCtrlPellix : public CRichEditCtrl {
   bool m_bWordWrap = false;
   bool m_bShowLines = false;
   int m_nGutterDigits = 0;
+  bool m_bFormatRectSet = false;  // the formatting rectangle is the gutter's, not the default
   CFont* m_pFont = nullptr;
   std::unique_ptr<CRichEditCtrl> m_pShadow;
   bool m_bWordWrapEnabled = true;

@@ -155,6 +155,26 @@ TEST_F(PellixView, TheGutterIsResizedOnlyWhenTheDigitsChange) {
   view.SetFont(&font);
 }
 
+TEST_F(PellixView, TheTextFollowsTheWindowSizeWithOrWithoutTheGutter) {
+  Make(300, 200);
+  view.SetRtfText(Lines(12));
+  view.ShowLines(true);
+  const LONG gutterEdge = FormatRect().left;
+  ASSERT_GT(gutterEdge, kGutterGap);
+  const struct {
+    bool lines;
+    int width, height;
+  } steps[] = {{true, 380, 250}, {true, 200, 120}, {false, 260, 180}, {false, 300, 200}};
+  for (const auto& step : steps) {
+    view.ShowLines(step.lines);
+    view.MoveWindow(0, 0, step.width, step.height);
+    const RECT rect = FormatRect();
+    EXPECT_EQ(rect.left, step.lines ? gutterEdge : 0);
+    EXPECT_EQ(rect.right, step.width);
+    EXPECT_EQ(rect.bottom, step.height);
+  }
+}
+
 // Black pixels of the band [top, top + height) of the gutter.
 std::vector<bool> Ink(HDC dc, int left, int right, int top, int height) {
   std::vector<bool> ink;
