@@ -1,15 +1,33 @@
 #include "format/source_highlighter.h"
 
+#include <cstdint>
+
 #include "format/source_highlighter_formatters.h"
 
 namespace {
 
-// The length of a NUL-terminated text, four characters to a test where it can.
-std::size_t TextLength(const WCHAR* text) {
-  const WCHAR* end = text;
-  while (end[0] != 0 && end[1] != 0 && end[2] != 0 && end[3] != 0) end += 4;
-  while (*end != 0) ++end;
-  return std::size_t(end - text);
+// The length of a NUL-terminated text, a lane group to a test. The loads are aligned to their
+// size, so none reaches into a page the text does not touch; the lanes before the text are
+// ignored. They may read past the NUL within its group, which the address checker would
+// report although nothing there is used.
+[[gnu::no_sanitize_address]] std::size_t TextLength(const WCHAR* text) {
+  using source_highlighter::Lanes;
+  constexpr std::uintptr_t kGroupBytes = sizeof(Lanes);
+  const auto address = reinterpret_cast<std::uintptr_t>(text);
+  const auto* group = reinterpret_cast<const Lanes*>(address & ~(kGroupBytes - 1));
+  // Lanes before the text count as non-zero.
+  const unsigned skipped = unsigned(address & (kGroupBytes - 1)) / sizeof(WCHAR);
+  std::uint64_t halves[2];
+  Lanes zeros = *group == Lanes{};
+  for (unsigned lane = 0; lane < skipped; ++lane) zeros[lane] = 0;
+  while (true) {
+    __builtin_memcpy(halves, &zeros, sizeof halves);
+    if ((halves[0] | halves[1]) != 0) break;
+    zeros = *++group == Lanes{};
+  }
+  const std::size_t lane = halves[0] != 0 ? std::size_t(__builtin_ctzll(halves[0])) / 16
+                                          : 4 + std::size_t(__builtin_ctzll(halves[1])) / 16;
+  return std::size_t(reinterpret_cast<const WCHAR*>(group) + lane - text);
 }
 
 }  // namespace

@@ -12,34 +12,54 @@
 namespace source_highlighter {
 
 // Entries sorted ascending under the table's comparison (code units, or A-Z folded to a-z).
-// For each ASCII first character the entries that begin with it, so that the walk through
-// the table starts where the first entries not below the text begin.
+// A word is an entry when it equals one whole (entries hold no delimiter): the entries are
+// indexed by a hash of the word's first and last characters and its length, so that a lookup
+// compares a word with at most a few entries, and most words with none.
 class KeywordTable {
  public:
   constexpr KeywordTable(std::span<const std::u16string_view> entries, bool ignoreCase)
       : m_entries(entries), m_ignoreCase(ignoreCase) {
-    for (std::size_t i = m_entries.size(); i-- > 0;) {
-      const WCHAR first = Fold(m_entries[i][0]);
-      m_groupBegin[first] = std::uint8_t(i);
-      if (m_groupEnd[first] == 0) m_groupEnd[first] = std::uint8_t(i + 1);
+    if (m_entries.size() > m_byBucket.size()) throw "more entries than the index holds";
+    for (std::u16string_view entry : m_entries) ++m_bucketBegin[Bucket(entry.data(), entry.size()) + 1];
+    for (std::size_t b = 1; b < m_bucketBegin.size(); ++b) m_bucketBegin[b] += m_bucketBegin[b - 1];
+    std::array<std::uint8_t, kBuckets> filled{};
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+      const std::size_t bucket = Bucket(m_entries[i].data(), m_entries[i].size());
+      m_byBucket[m_bucketBegin[bucket] + filled[bucket]++] = std::uint8_t(i);
     }
   }
 
   constexpr std::span<const std::u16string_view> Entries() const { return m_entries; }
-  constexpr bool IgnoresCase() const { return m_ignoreCase; }
   constexpr WCHAR Fold(WCHAR c) const { return m_ignoreCase ? FoldCase(c) : c; }
 
-  // The entries that begin with c (already folded); empty for a character no entry begins with.
-  constexpr std::span<const std::u16string_view> Group(WCHAR folded) const {
-    if (folded >= m_groupBegin.size()) return {};
-    return m_entries.subspan(m_groupBegin[folded], std::size_t(m_groupEnd[folded] - m_groupBegin[folded]));
+  // Whether the word of length characters (non-empty) at word equals an entry.
+  constexpr bool Contains(const WCHAR* word, std::size_t length) const {
+    const std::size_t bucket = Bucket(word, length);
+    for (std::size_t i = m_bucketBegin[bucket]; i < m_bucketBegin[bucket + 1]; ++i) {
+      if (Equals(m_entries[m_byBucket[i]], word, length)) return true;
+    }
+    return false;
   }
 
  private:
+  static constexpr std::size_t kBuckets = 128;
+
+  constexpr std::size_t Bucket(const WCHAR* word, std::size_t length) const {
+    return (std::size_t(Fold(word[0])) * 7 + std::size_t(Fold(word[length - 1])) * 3 + length * 11) % kBuckets;
+  }
+
+  constexpr bool Equals(std::u16string_view entry, const WCHAR* word, std::size_t length) const {
+    if (entry.size() != length) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+      if (Fold(word[i]) != Fold(entry[i])) return false;
+    }
+    return true;
+  }
+
   std::span<const std::u16string_view> m_entries;
   bool m_ignoreCase;
-  std::array<std::uint8_t, 128> m_groupBegin{};
-  std::array<std::uint8_t, 128> m_groupEnd{};
+  std::array<std::uint8_t, kBuckets + 1> m_bucketBegin{};  // the bucket's first place in m_byBucket
+  std::array<std::uint8_t, 128> m_byBucket{};              // entry numbers, bucket after bucket
 };
 
 namespace keyword_lists {
@@ -174,16 +194,12 @@ inline constexpr KeywordTable JsObjects(keyword_lists::kJsObjects, false);
 inline constexpr KeywordTable VbsKeywords(keyword_lists::kVbsKeywords, true);
 inline constexpr KeywordTable VbsFunctions(keyword_lists::kVbsFunctions, true);
 
-// The walk through the entries of one group (those that begin as text does).
-bool MatchKeywordGroup(const WCHAR* text, std::span<const std::u16string_view> group, bool ignoreCase);
-
-// Whether an entry of table stands at text and is followed by a delimiter. The walk stops at
-// the first entry that sorts above the text; a shorter entry that only begins the word does
-// not stop it ("parse" fails, "parseInt" matches). Most characters begin no entry at all,
-// which this answers without a call.
-inline bool MatchKeyword(const WCHAR* text, const KeywordTable& table) {
-  const std::span<const std::u16string_view> group = table.Group(table.Fold(*text));
-  return !group.empty() && MatchKeywordGroup(text, group, table.IgnoresCase());
+// Whether an entry of table stands at word, a whole word of length characters (up to the
+// delimiter after it). This gives what the walk through the sorted table gives: a shorter entry
+// that only begins the word does not match ("parse" in "parseInt"), a longer one is found
+// whatever comes before it.
+inline bool MatchKeyword(const WCHAR* word, std::size_t length, const KeywordTable& table) {
+  return length != 0 && table.Contains(word, length);
 }
 
 // A quick test before the lookups of one language: whether a word could be an entry of any

@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <utility>
 
 #include "format/source_highlighter_text.h"
 #include "platform/base/types.h"
@@ -31,10 +30,8 @@ class PlainSet {
     if (excluded.size() > kMostExcluded) throw "more excluded characters than the lanes test";
     PlainSet set(Kind::AllBut);
     for (std::size_t c = 1; c < set.m_plain.size(); ++c) set.m_plain[c] = true;
-    for (std::size_t i = 0; i < set.m_excluded.size(); ++i) {
-      const WCHAR c = excluded.empty() ? 0 : excluded[i % excluded.size()];
-      set.m_excluded[i] = Splat(c);
-    }
+    for (std::size_t i = 0; i < excluded.size(); ++i) set.m_excluded[i] = Splat(excluded[i]);
+    set.m_excludedCount = excluded.size();
     return set.Without(excluded);
   }
   // The characters that are not delimiters.
@@ -51,17 +48,19 @@ class PlainSet {
   }
   static constexpr PlainSet None() { return PlainSet(Kind::None); }
 
-  bool operator()(WCHAR c) const { return c < m_plain.size() && m_plain[c]; }
+  constexpr bool operator()(WCHAR c) const { return c < m_plain.size() && m_plain[c]; }
 
-  // For each lane, all ones where the set certainly holds its character.
-  Lanes Accepts(Lanes c) const {
+  // For each lane, all ones where the set certainly holds its character. Inlined always: with
+  // the set a constant, the tests not needed for it fold away.
+  [[gnu::always_inline]] Lanes Accepts(Lanes c) const {
     switch (m_kind) {
       case Kind::AllBut: {
-        // Spelt out rather than looped, so that each comparison is one instruction.
-        const Lanes single = c <= Splat(0xFF);
-        const auto differs = [&](const Lanes& excluded) -> Lanes { return c != excluded; };
-        return [&]<std::size_t... i>(std::index_sequence<i...>) { return (single & ... & differs(m_excluded[i])); }
-        (std::make_index_sequence<kMostExcluded>());
+        Lanes accepted = c <= Splat(0xFF);
+#pragma GCC unroll 12
+        for (std::size_t i = 0; i < kMostExcluded; ++i) {
+          if (i < m_excludedCount) accepted &= c != m_excluded[i];
+        }
+        return accepted;
       }
       case Kind::Word: {
         const Lanes letter = (c | Splat(0x20)) - Splat(u'a');  // A-Z and a-z to 0-25, all else above
@@ -90,17 +89,25 @@ class PlainSet {
   Kind m_kind;
   std::array<bool, 256> m_plain{};
   static constexpr std::size_t kMostExcluded = 12;
-  std::array<Lanes, kMostExcluded> m_excluded{};  // AllBut: each listed character in every lane, repeated to fill
+  std::array<Lanes, kMostExcluded> m_excluded{};  // AllBut: each listed character in every lane
+  std::size_t m_excludedCount = 0;
 };
 
 // The number of leading lanes the set accepts, 0 to kLaneCount.
-inline std::size_t AcceptedPrefix(const PlainSet& set, Lanes c) {
+[[gnu::always_inline]] inline std::size_t AcceptedPrefix(const PlainSet& set, Lanes c) {
   const Lanes rejected = ~set.Accepts(c);
+#if defined(__SSE2__)
+  // One bit for each byte of the lanes; two to a lane.
+  using Bytes = char __attribute__((vector_size(16)));
+  const unsigned bits = unsigned(__builtin_ia32_pmovmskb128(Bytes(rejected)));
+  return bits == 0 ? kLaneCount : std::size_t(__builtin_ctz(bits)) / 2;
+#else
   std::uint64_t halves[2];
   __builtin_memcpy(halves, &rejected, sizeof halves);
   if (halves[0] != 0) return std::size_t(__builtin_ctzll(halves[0])) / 16;
   if (halves[1] != 0) return 4 + std::size_t(__builtin_ctzll(halves[1])) / 16;
   return kLaneCount;
+#endif
 }
 
 }  // namespace source_highlighter

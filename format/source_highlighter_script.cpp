@@ -1,5 +1,8 @@
 // JavaScript and VBScript share one state machine; they differ in their comments, their
 // strings and their name tables.
+#include <array>
+#include <cstdint>
+
 #include "format/source_highlighter_formatters.h"
 #include "format/source_highlighter_keywords.h"
 
@@ -20,8 +23,9 @@ struct JavaScriptRules {
   static constexpr bool kApostropheComments = false;  // "'" opens a string instead
   static bool IsName(const WCHAR* word, std::size_t length) {
     static constexpr NameFilter kFilter(JsKeywords, JsFunctions, JsObjects);
-    return kFilter.MayMatch(word, length) &&
-           (MatchKeyword(word, JsKeywords) || MatchKeyword(word, JsFunctions) || MatchKeyword(word, JsObjects));
+    return kFilter.MayMatch(word, length) && (MatchKeyword(word, length, JsKeywords) ||
+                                              MatchKeyword(word, length, JsFunctions) ||
+                                              MatchKeyword(word, length, JsObjects));
   }
   static constexpr PlainSet kCode = PlainSet::DelimitersBut(u"\r\n\\{}</'\"");
   static constexpr PlainSet kBlockCommentText = PlainSet::AllBut(u"\r\n\\{}<*");
@@ -33,31 +37,13 @@ struct VbScriptRules {
   static constexpr bool kApostropheComments = true;  // to the end of the line
   static bool IsName(const WCHAR* word, std::size_t length) {
     static constexpr NameFilter kFilter(VbsKeywords, VbsFunctions);
-    return kFilter.MayMatch(word, length) && (MatchKeyword(word, VbsKeywords) || MatchKeyword(word, VbsFunctions));
+    return kFilter.MayMatch(word, length) &&
+           (MatchKeyword(word, length, VbsKeywords) || MatchKeyword(word, length, VbsFunctions));
   }
   static constexpr PlainSet kCode = PlainSet::DelimitersBut(u"\r\n\\{}<'\"");
   static constexpr const PlainSet& kBlockCommentText = kNothing;
   static constexpr const PlainSet& kSingleQuotedText = kNothing;
 };
-
-template <typename Rules>
-void CopyPlain(State state, const WCHAR*& in, const WCHAR* end, RtfOutput& out) {
-  switch (state) {
-    case State::Code:
-      return out.CopyPlain<Rules::kCode>(in, end);
-    case State::Word:
-    case State::Keyword:
-      return out.CopyPlain<kWordCharacters>(in, end);
-    case State::LineComment:
-      return out.CopyPlain<kLineCommentText>(in, end);
-    case State::BlockComment:
-      return out.CopyPlain<Rules::kBlockCommentText>(in, end);
-    case State::SingleQuoted:
-      return out.CopyPlain<Rules::kSingleQuotedText>(in, end);
-    case State::DoubleQuoted:
-      return out.CopyPlain<kDoubleQuotedText>(in, end);
-  }
-}
 
 // The end of the word that starts at word: its first delimiter.
 const WCHAR* WordEnd(const WCHAR* word) {
@@ -90,6 +76,63 @@ bool FormatWord(const WCHAR*& in, const WCHAR* end, RtfOutput& out) {
   if (wordEnd < end) out.Put(color::Code);
   in = wordEnd;
   return true;
+}
+
+// What a character is to code state: the start of a word, a delimiter written as it is, or a
+// character with a rule of its own.
+enum class CodeClass : std::uint8_t { Word, Plain, Special };
+
+template <typename Rules>
+constexpr std::array<CodeClass, 256> kCodeClasses = [] {
+  std::array<CodeClass, 256> classes{};
+  for (std::size_t c = 0; c < classes.size(); ++c) {
+    const WCHAR character = WCHAR(c);
+    classes[c] = Rules::kCode(character)           ? CodeClass::Plain
+                 : kWordCharacters(character) ? CodeClass::Word
+                                                   : CodeClass::Special;
+  }
+  return classes;
+}();
+
+// Code state up to the first character that needs a step of its own: whole words with their
+// colours, and the delimiters between them as they are.
+template <typename Rules>
+void FormatCode(const WCHAR*& in, const WCHAR* end, RtfOutput& out) {
+  while (true) {
+    const WCHAR c = *in;
+    const CodeClass kind = c < kCodeClasses<Rules>.size() ? kCodeClasses<Rules>[c] : CodeClass::Special;
+    WCHAR* const step = out.Position();
+    if (kind == CodeClass::Plain) {
+      out.Put(c);
+      ++in;
+    } else if (kind != CodeClass::Word || !FormatWord<Rules>(in, end, out)) {
+      return;
+    }
+    if (!out.Commit(step)) {
+      in = end;
+      return;
+    }
+  }
+}
+
+// What the state writes up to the first character that needs a step of its own.
+template <typename Rules>
+void FormatRun(State state, const WCHAR*& in, const WCHAR* end, RtfOutput& out) {
+  switch (state) {
+    case State::Code:
+      return FormatCode<Rules>(in, end, out);
+    case State::Word:
+    case State::Keyword:
+      return out.CopyPlain<kWordCharacters>(in, end);
+    case State::LineComment:
+      return out.CopyPlain<kLineCommentText>(in, end);
+    case State::BlockComment:
+      return out.CopyPlain<Rules::kBlockCommentText>(in, end);
+    case State::SingleQuoted:
+      return out.CopyPlain<Rules::kSingleQuotedText>(in, end);
+    case State::DoubleQuoted:
+      return out.CopyPlain<kDoubleQuotedText>(in, end);
+  }
 }
 
 bool IsQuoted(State state) { return state == State::SingleQuoted || state == State::DoubleQuoted; }
@@ -127,12 +170,8 @@ void FormatScript(const WCHAR*& input, const WCHAR* end, RtfOutput& out, bool ne
   };
 
   while (true) {
-    CopyPlain<Rules>(state, in, end, out);
+    FormatRun<Rules>(state, in, end, out);
     if (in == end) break;
-    if (state == State::Code && !IsRtfDelimiter(*in) && FormatWord<Rules>(in, end, out)) {
-      if (!out.Commit(out.Position())) in = end;
-      continue;
-    }
     WCHAR* const step = out.Position();
     const WCHAR c = *in;
     if ((state == State::Word || state == State::Keyword) && IsRtfDelimiter(c)) {

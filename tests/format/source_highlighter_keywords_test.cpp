@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/format/source_highlighter_body.h"
 
@@ -14,6 +15,12 @@ struct TableCase {
   const KeywordTable* table;
   std::size_t size;
 };
+
+const TableCase kTables[] = {{"JsKeywords", &JsKeywords, 28},
+                             {"JsFunctions", &JsFunctions, 8},
+                             {"JsObjects", &JsObjects, 11},
+                             {"VbsKeywords", &VbsKeywords, 48},
+                             {"VbsFunctions", &VbsFunctions, 100}};
 
 class Table : public testing::TestWithParam<TableCase> {};
 
@@ -31,12 +38,54 @@ TEST_P(Table, IsSortedUnderItsComparison) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, Table,
-                         testing::Values(TableCase{"JsKeywords", &JsKeywords, 28},
-                                         TableCase{"JsFunctions", &JsFunctions, 8},
-                                         TableCase{"JsObjects", &JsObjects, 11},
-                                         TableCase{"VbsKeywords", &VbsKeywords, 48},
-                                         TableCase{"VbsFunctions", &VbsFunctions, 100}),
+
+// The lookup as the sorted table defines it: walk the entries in order, compare the text with
+// each over the entry's length, stop at the first entry above the text; an equal entry matches
+// when a delimiter follows it.
+bool WalkTable(const std::u16string& text, const KeywordTable& table) {
+  for (std::u16string_view entry : table.Entries()) {
+    std::size_t i = 0;
+    while (i < entry.size() && table.Fold(text[i]) == table.Fold(entry[i])) ++i;
+    if (i == entry.size()) {
+      if (IsRtfDelimiter(text[i])) return true;
+    } else if (table.Fold(text[i]) < table.Fold(entry[i])) {
+      return false;
+    }
+  }
+  return false;
+}
+
+std::size_t WordLength(const std::u16string& text) {
+  std::size_t length = 0;
+  while (!IsRtfDelimiter(text[length])) ++length;
+  return length;
+}
+
+// Texts around every entry of every table: the entry itself and in other case, cut short,
+// lengthened, followed by each kind of end; the index must answer as the walk does.
+TEST_P(Table, LookupAgreesWithTheWalk) {
+  const KeywordTable& table = *GetParam().table;
+  std::vector<std::u16string> words;
+  for (const TableCase& other : kTables) {
+    for (std::u16string_view entry : other.table->Entries()) {
+      const std::u16string word(entry);
+      std::u16string lower = word, upper = word;
+      for (WCHAR& c : lower) c = FoldCase(c);
+      for (WCHAR& c : upper) c = c >= u'a' && c <= u'z' ? WCHAR(c - (u'a' - u'A')) : c;
+      for (const std::u16string& form : {word, lower, upper, word.substr(0, word.size() - 1), word.substr(1)}) {
+        for (std::u16string_view after : {u"", u"s", u"_", u"1", u"$", u"\u00E9", u"(", u" ", u".", u"\n"}) {
+          words.push_back(form + std::u16string(after));
+        }
+      }
+    }
+  }
+  for (const std::u16string& text : words) {
+    EXPECT_EQ(MatchKeyword(text.c_str(), WordLength(text), table), WalkTable(text, table))
+        << ombrix::test::Readable(text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Table, testing::ValuesIn(kTables),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct MatchCase {
@@ -49,7 +98,8 @@ class Match : public testing::TestWithParam<MatchCase> {};
 
 TEST_P(Match, FindsWholeNamesOnly) {
   const MatchCase& c = GetParam();
-  EXPECT_EQ(MatchKeyword(std::u16string(c.text).c_str(), *c.table), c.matches) << ombrix::test::Readable(c.text);
+  const std::u16string text(c.text);
+  EXPECT_EQ(MatchKeyword(text.c_str(), WordLength(text), *c.table), c.matches) << ombrix::test::Readable(c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
