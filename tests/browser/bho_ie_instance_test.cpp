@@ -8,6 +8,7 @@
 #include "platform/com/apartment.h"
 #include "platform/com/ole_window.h"
 #include "platform/com/service_provider.h"
+#include "platform/interfaces/exdispid.h"
 #include "platform/user/window.h"
 #include "platform/user/window_class.h"
 #include "platform/user/window_position.h"
@@ -130,6 +131,31 @@ INSTANTIATE_TEST_SUITE_P(Placements, HelperObjectWithoutDocumentView,
                                            PlacementCase{"ViewFoundAtTheSlideIn", View::BeforeTheEntry, false, true},
                                            PlacementCase{"NoViewAtAll", View::Never, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HelperObjectWithoutDocumentView, GetSiteAnswersTheSitesInterfacesOnlyWhileSited) {
+  EXPECT_EQ(helper->GetSite(IID_IUnknown, nullptr), E_POINTER);
+  void* site = reinterpret_cast<void*>(1);
+  EXPECT_EQ(helper->GetSite(IID_IUnknown, &site), E_FAIL);
+  EXPECT_EQ(site, nullptr);
+  ASSERT_EQ(helper->SetSite(static_cast<IWebBrowser2*>(browser.Get())), S_OK);
+  ComPtr<IOleWindow> window;
+  ASSERT_EQ(helper->GetSite(IID_IOleWindow, window.ReleaseAndGetVoidAddress()), S_OK);
+  EXPECT_TRUE(com::IsSameObject(window.Get(), static_cast<IWebBrowser2*>(browser.Get())));
+  ComPtr<IUnknown> missing;
+  EXPECT_EQ(helper->GetSite(ombrix::com::IidOf<IObjectWithSite>(), missing.ReleaseAndGetVoidAddress()), E_NOINTERFACE);
+  ASSERT_EQ(helper->SetSite(nullptr), S_OK);
+  EXPECT_EQ(helper->GetSite(IID_IUnknown, &site), E_FAIL);
+  EXPECT_EQ(helper->Notifier().GetSafeHwnd(), nullptr) << "detaching destroys the bar";
+}
+
+TEST_F(HelperObjectWithoutDocumentView, EventsWithoutParametersAreRefused) {
+  ASSERT_EQ(helper->SetSite(static_cast<IWebBrowser2*>(browser.Get())), S_OK);
+  EXPECT_EQ(helper->Invoke(DISPID_NAVIGATECOMPLETE2, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr),
+            E_INVALIDARG);
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  EXPECT_EQ(helper->Invoke(DISPID_NAVIGATECOMPLETE2, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
+            S_OK);
+}
 
 }  // namespace
 }  // namespace ombrix::test
