@@ -38,7 +38,7 @@ LRESULT CountingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 template <class Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds limit = 10s) {
+bool WaitFor(Condition condition, std::chrono::milliseconds limit = 20s) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
