@@ -50,6 +50,15 @@ bool WaitFor(Condition condition, std::chrono::milliseconds limit = 20s) {
 class HelperObjectInHost : public ::testing::Test {
  protected:
   void SetUp() override { Register(Band::StandIn, Debugger::Off); }
+  // The host frees an open bar's id while it closes the window and still reads it; the bands
+  // are closed first.
+  void TearDown() override {
+    for (const auto& window : windows) {
+      window->Run([&] { ShowBand(*window, false); });
+      window->Close();
+    }
+  }
+  BrowserWindow& Open() { return *windows.emplace_back(OpenWindow(fixture)); }
 
   void Register(Band band, Debugger debugger) {
     addon.reset();
@@ -119,74 +128,75 @@ class HelperObjectInHost : public ::testing::Test {
 
   HostFixture fixture;
   std::optional<AddonRegistration> addon;
+  std::vector<std::unique_ptr<BrowserWindow>> windows;
 };
 
 TEST_F(HelperObjectInHost, OnlyTheFirstNavigationOfEachWindowClosesAnOpenBand) {
   const auto page = Page("plain.html", "<html><body>plain</body></html>");
   for (int windowNumber = 0; windowNumber < 2; ++windowNumber) {
-    auto window = OpenWindow(fixture);
+    BrowserWindow& window = Open();
     for (int navigation = 0; navigation < 3; ++navigation) {
-      ASSERT_TRUE(On(*window, [&] { return ShowBand(*window, true); }));
-      ASSERT_TRUE(BandOpen(*window));
-      ASSERT_TRUE(NavigateAndSettle(*window, page));
-      EXPECT_EQ(BandOpen(*window), navigation > 0) << "window " << windowNumber << ", navigation " << navigation;
+      ASSERT_TRUE(On(window, [&] { return ShowBand(window, true); }));
+      ASSERT_TRUE(BandOpen(window));
+      ASSERT_TRUE(NavigateAndSettle(window, page));
+      EXPECT_EQ(BandOpen(window), navigation > 0) << "window " << windowNumber << ", navigation " << navigation;
     }
   }
 }
 
 TEST_F(HelperObjectInHost, WithTheBandClosedTheFirstEntrySlidesTheBarInAndItStays) {
-  auto window = OpenWindow(fixture);
-  ASSERT_TRUE(NavigateAndSettle(*window, Page("quiet.html", "<html><body>quiet</body></html>")));
-  ASSERT_NE(On(*window, [&] { return NotifierOf(*window); }), nullptr);
-  EXPECT_FALSE(BarVisible(*window)) << "no entry yet";
+  BrowserWindow& window = Open();
+  ASSERT_TRUE(NavigateAndSettle(window, Page("quiet.html", "<html><body>quiet</body></html>")));
+  ASSERT_NE(On(window, [&] { return NotifierOf(window); }), nullptr);
+  EXPECT_FALSE(BarVisible(window)) << "no entry yet";
 
-  const int firstMoves = BarMovesDuring(*window, [&] { ASSERT_TRUE(RunInPage(*window, u"console.log('first');")); });
-  EXPECT_TRUE(BarVisible(*window));
+  const int firstMoves = BarMovesDuring(window, [&] { ASSERT_TRUE(RunInPage(window, u"console.log('first');")); });
+  EXPECT_TRUE(BarVisible(window));
   EXPECT_GE(firstMoves, 11) << "the bar slides in step by step";
-  const POINT place = BarPlace(*window);
+  const POINT place = BarPlace(window);
   EXPECT_EQ(place.x, 3);
   EXPECT_EQ(place.y, 3);
 
   const int laterMoves =
-      BarMovesDuring(*window, [&] { ASSERT_TRUE(RunInPage(*window, u"console.log('second'); console.warn('third');")); });
+      BarMovesDuring(window, [&] { ASSERT_TRUE(RunInPage(window, u"console.log('second'); console.warn('third');")); });
   EXPECT_EQ(laterMoves, 0) << "a visible bar stays where it is";
-  EXPECT_TRUE(BarVisible(*window));
-  EXPECT_EQ(Counts(*window), (PageCounts{0, 3}));
-  EXPECT_NE(BarText(*window).find(u"No error / 3 logs"), std::u16string::npos) << WideToUtf8(BarText(*window));
+  EXPECT_TRUE(BarVisible(window));
+  EXPECT_EQ(Counts(window), (PageCounts{0, 3}));
+  EXPECT_NE(BarText(window).find(u"No error / 3 logs"), std::u16string::npos) << WideToUtf8(BarText(window));
 
   // Hidden by its close button, the bar comes back at the next entry.
-  window->Run([&] { SendMessageW(NotifierOf(*window), WM_COMMAND, kNotifierCloseButton, 0); });
-  ASSERT_FALSE(BarVisible(*window));
-  ASSERT_TRUE(RunInPage(*window, u"console.info('fourth');"));
-  EXPECT_TRUE(BarVisible(*window));
+  window.Run([&] { SendMessageW(NotifierOf(window), WM_COMMAND, kNotifierCloseButton, 0); });
+  ASSERT_FALSE(BarVisible(window));
+  ASSERT_TRUE(RunInPage(window, u"console.info('fourth');"));
+  EXPECT_TRUE(BarVisible(window));
 }
 
 TEST_F(HelperObjectInHost, WithTheBandOpenEntriesUpdateTheBandAndTheCountsWithoutSliding) {
-  auto window = OpenWindow(fixture);
-  ASSERT_TRUE(NavigateAndSettle(*window, Page("quiet.html", "<html><body>quiet</body></html>")));
-  ASSERT_TRUE(On(*window, [&] { return ShowBand(*window, true); }));
-  const int before = BandUpdates(*window);
+  BrowserWindow& window = Open();
+  ASSERT_TRUE(NavigateAndSettle(window, Page("quiet.html", "<html><body>quiet</body></html>")));
+  ASSERT_TRUE(On(window, [&] { return ShowBand(window, true); }));
+  const int before = BandUpdates(window);
   ASSERT_GE(before, 0) << "the stand-in band is open";
 
-  ASSERT_TRUE(RunInPage(*window, u"console.log('a'); console.error('b');"));
-  EXPECT_EQ(BandUpdates(*window), before + 2) << "one refresh per entry";
-  EXPECT_FALSE(BarVisible(*window));
-  EXPECT_NE(BarText(*window).find(u"No error / 2 logs"), std::u16string::npos) << WideToUtf8(BarText(*window));
+  ASSERT_TRUE(RunInPage(window, u"console.log('a'); console.error('b');"));
+  EXPECT_EQ(BandUpdates(window), before + 2) << "one refresh per entry";
+  EXPECT_FALSE(BarVisible(window));
+  EXPECT_NE(BarText(window).find(u"No error / 2 logs"), std::u16string::npos) << WideToUtf8(BarText(window));
 
   // Once the band is closed, the next entry slides the bar in.
-  window->Run([&] { ShowBand(*window, false); });
-  ASSERT_TRUE(RunInPage(*window, u"console.log('c');"));
-  EXPECT_TRUE(BarVisible(*window));
+  window.Run([&] { ShowBand(window, false); });
+  ASSERT_TRUE(RunInPage(window, u"console.log('c');"));
+  EXPECT_TRUE(BarVisible(window));
 }
 
 TEST_F(HelperObjectInHost, NavigationStepsRefreshTheOpenBand) {
-  auto window = OpenWindow(fixture);
+  BrowserWindow& window = Open();
   const auto page = Page("quiet.html", "<html><body>quiet</body></html>");
-  ASSERT_TRUE(NavigateAndSettle(*window, page));
-  ASSERT_TRUE(On(*window, [&] { return ShowBand(*window, true); }));
-  const int before = BandUpdates(*window);
-  ASSERT_TRUE(NavigateAndSettle(*window, page));
-  EXPECT_GE(BandUpdates(*window), before + 2) << "at the begin and at the completion of the navigation";
+  ASSERT_TRUE(NavigateAndSettle(window, page));
+  ASSERT_TRUE(On(window, [&] { return ShowBand(window, true); }));
+  const int before = BandUpdates(window);
+  ASSERT_TRUE(NavigateAndSettle(window, page));
+  EXPECT_GE(BandUpdates(window), before + 2) << "at the begin and at the completion of the navigation";
 }
 
 enum class Step { Navigate, Refresh };
@@ -211,41 +221,41 @@ TEST_F(HelperObjectInHost, TopLevelNavigationsClearThePageRecordFrameNavigations
                                 ClearingCase{"navigate the frame", Step::Navigate, 0, {1, 2}},
                                 ClearingCase{"refresh the frame", Step::Refresh, 0, {1, 2}}}) {
     SCOPED_TRACE(c.name);
-    auto window = OpenWindow(fixture);
-    ASSERT_TRUE(NavigateAndSettle(*window, top));
+    BrowserWindow& window = Open();
+    ASSERT_TRUE(NavigateAndSettle(window, top));
     auto* error = new CJSErrorInfo(CJSErrorInfo::ErrorFrame{KindRuntimeError});
     error->m_strDescription = u"posted as the debugger does";
-    ASSERT_TRUE(PostMessageW(On(*window, [&] { return NotifierOf(*window); }), WM_ADD_ENTRY, 0,
+    ASSERT_TRUE(PostMessageW(On(window, [&] { return NotifierOf(window); }), WM_ADD_ENTRY, 0,
                              reinterpret_cast<LPARAM>(error)));
-    ASSERT_TRUE(WaitFor([&] { return Counts(*window) == PageCounts{1, 2}; }));
+    ASSERT_TRUE(WaitFor([&] { return Counts(window) == PageCounts{1, 2}; }));
     if (c.step == Step::Navigate) {
-      ASSERT_TRUE(NavigateAndSettle(*window, c.frame < 0 ? elsewhere : silent, c.frame));
+      ASSERT_TRUE(NavigateAndSettle(window, c.frame < 0 ? elsewhere : silent, c.frame));
     } else {
-      window->Run([&] {
-        IWebBrowser2* target = window->browser();
+      window.Run([&] {
+        IWebBrowser2* target = window.browser();
         if (c.frame >= 0) target = host::WebBrowserObject::From(target)->frames()[0].Get();
         target->Refresh();
       });
-      ASSERT_TRUE(window->WaitUntilSettled(20s));
+      ASSERT_TRUE(window.WaitUntilSettled(20s));
     }
-    EXPECT_EQ(Counts(*window), c.after);
+    EXPECT_EQ(Counts(window), c.after);
   }
 }
 
 TEST_F(HelperObjectInHost, RepeatedInjectionEventsKeepThePagesConsoleObject) {
   Page("silent.html", "<html><body>silent</body></html>");
   // Each frame's download and navigation events reach the helper object again for the page.
-  auto window = OpenWindow(fixture);
+  BrowserWindow& window = Open();
   ASSERT_TRUE(NavigateAndSettle(
-      *window, Page("counting.html",
+      window, Page("counting.html",
                     "<html><body><script>console.count('calls');</script>"
                     "<iframe src='silent.html'></iframe><iframe src='silent.html'></iframe></body></html>")));
-  window->Run([&] { host::WebBrowserObject::From(window->browser())->frames()[1]->Refresh(); });
-  ASSERT_TRUE(window->WaitUntilSettled(20s));
-  ASSERT_TRUE(RunInPage(*window, u"console.count('calls');"));
-  ASSERT_EQ(Counts(*window).logs, 2u);
-  const std::u16string first = On(*window, [&] { return LogText(*window, 0); });
-  const std::u16string second = On(*window, [&] { return LogText(*window, 1); });
+  window.Run([&] { host::WebBrowserObject::From(window.browser())->frames()[1]->Refresh(); });
+  ASSERT_TRUE(window.WaitUntilSettled(20s));
+  ASSERT_TRUE(RunInPage(window, u"console.count('calls');"));
+  ASSERT_EQ(Counts(window).logs, 2u);
+  const std::u16string first = On(window, [&] { return LogText(window, 0); });
+  const std::u16string second = On(window, [&] { return LogText(window, 1); });
   // The console object counts per title: the same object gives 1 then 2.
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(first.back(), u'1') << WideToUtf8(first);
@@ -256,22 +266,22 @@ TEST_F(HelperObjectInHost, RepeatedInjectionEventsKeepThePagesConsoleObject) {
 TEST_F(HelperObjectInHost, ClosingTheLastWindowStopsTheDebuggerAndANewWindowStartsItAgain) {
   Register(Band::None, Debugger::On);
   const auto failing = Page("failing.html", "<html><body><script>throw new Error('after the restart');</script></body></html>");
-  auto first = OpenWindow(fixture);
+  BrowserWindow& first = Open();
   ASSERT_TRUE(WaitFor([] { return g_bDebuggerThreadRunning.load(); }));
-  auto second = OpenWindow(fixture);
-  first->Close();
+  BrowserWindow& second = Open();
+  first.Close();
   EXPECT_TRUE(g_bDebuggerThreadRunning) << "another window is still open";
   EXPECT_EQ(g_nBHOInstances, 1);
-  second->Close();
+  second.Close();
   EXPECT_FALSE(g_bDebuggerThreadRunning) << "the last window waits for the thread's end";
   EXPECT_EQ(g_pDebuggerThread.load(), nullptr);
   EXPECT_EQ(g_nBHOInstances, 0);
 
-  auto third = OpenWindow(fixture);
+  BrowserWindow& third = Open();
   EXPECT_EQ(g_nBHOInstances, 1);
   ASSERT_TRUE(WaitFor([] { return g_bDebuggerThreadRunning.load() && g_bDebuggerConnected.load(); }));
-  ASSERT_TRUE(NavigateAndSettle(*third, failing));
-  EXPECT_TRUE(WaitFor([&] { return Counts(*third).errors == 1; })) << "the new debugger captures errors";
+  ASSERT_TRUE(NavigateAndSettle(third, failing));
+  EXPECT_TRUE(WaitFor([&] { return Counts(third).errors == 1; })) << "the new debugger captures errors";
 }
 
 }  // namespace
