@@ -1,7 +1,7 @@
 // IDataObject and the structures data travels in: FORMATETC names a format, STGMEDIUM holds
 // the data. ReleaseStgMedium frees a medium the way its owner asked; OleDuplicateData copies
-// the data behind a handle. Of the medium kinds, the platform holds GDI bitmaps, streams and
-// storages (it has no global memory blocks, metafiles or file media).
+// the data behind a handle. Of the medium kinds, the platform holds global memory, GDI
+// bitmaps, streams and storages (no metafiles or file media).
 #pragma once
 
 #include "platform/com/unknown.h"
@@ -96,8 +96,8 @@ using LPDATAOBJECT = IDataObject*;
 
 OMBRIX_INTERFACE_ID(IDataObject, "{0000010E-0000-0000-C000-000000000046}");
 
-// Releases pUnkForRelease when set; otherwise frees the data by its kind (a GDI bitmap is
-// deleted, a stream or storage released). The medium is left empty (TYMED_NULL).
+// Releases pUnkForRelease when set; otherwise frees the data by its kind (a global block is
+// freed, a GDI bitmap deleted, a stream or storage released). The medium is left empty (TYMED_NULL).
 void ReleaseStgMedium(STGMEDIUM* medium);
 // A copy of the data behind source in the given format: for CF_BITMAP a new bitmap of the
 // same size and depth with the same pixels. Null when the handle or format is not one the

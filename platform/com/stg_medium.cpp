@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "platform/base/global_memory.h"
 #include "platform/com/data_object.h"
 #include "platform/com/storage.h"
 #include "platform/gdi/bitmap.h"
@@ -12,6 +13,9 @@ void ReleaseStgMedium(STGMEDIUM* medium) {
     owner->Release();
   } else {
     switch (medium->tymed) {
+      case TYMED_HGLOBAL:
+        if (medium->hGlobal) GlobalFree(medium->hGlobal);
+        break;
       case TYMED_GDI:
         if (medium->hBitmap) DeleteObject(medium->hBitmap);
         break;

@@ -57,8 +57,9 @@ using LPSTORAGE = IStorage*;
 
 OMBRIX_INTERFACE_ID(IStorage, "{0000000B-0000-0000-C000-000000000046}");
 
-// Lock bytes on memory. This platform has no global memory blocks, so block must be null (a
-// new, empty array); the array always goes with the object, whatever deleteOnRelease says.
+// Lock bytes on new memory of their own: block must be null (lock bytes over a caller's
+// block are not offered, E_INVALIDARG); the memory always goes with the object, whatever
+// deleteOnRelease says.
 HRESULT CreateILockBytesOnHGlobal(HGLOBAL block, BOOL deleteOnRelease, ILockBytes** lockBytes);
 // A new storage on lockBytes, which it keeps; mode must allow writing, and STGM_CREATE
 // empties lock bytes that hold data (without it they must be empty: STG_E_FILEALREADYEXISTS).

@@ -62,8 +62,11 @@ void Layout::Replaced(const Document& document, std::size_t from, std::size_t re
   const std::size_t oldEnd = newEnd + removed - inserted;
   // Lines of untouched paragraphs after the change keep their shape and move by the change;
   // the line of the changed paragraph itself (at the old end when that is the end) is redone.
+  // A change in the last paragraph has no tail: a line that started at the old end there
+  // followed a line break of that paragraph, and the new layout says where its lines go.
   std::vector<std::size_t> tail;
-  const auto tailBegin = std::lower_bound(m_starts.begin(), m_starts.end(), std::max(oldEnd, start + 1));
+  const auto tailBegin = newEnd == text.size() ? m_starts.end()
+                                               : std::lower_bound(m_starts.begin(), m_starts.end(), std::max(oldEnd, start + 1));
   for (auto it = tailBegin; it != m_starts.end(); ++it) tail.push_back(*it + inserted - removed);
   const std::vector<int> tailTops(m_tops.begin() + (tailBegin - m_starts.begin()), m_tops.end());
   const int oldTailTop = tailTops.empty() ? m_height : tailTops.front();

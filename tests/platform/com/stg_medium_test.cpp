@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/base/global_memory.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/data_object.h"
 #include "platform/com/storage.h"
@@ -40,7 +41,16 @@ TEST(ReleaseStgMedium, FreesABitmapOnlyWhenNoOwnerIsNamed) {
   ReleaseStgMedium(nullptr);
 }
 
-TEST(ReleaseStgMedium, ReleasesStreamsAndStorages) {
+TEST(ReleaseStgMedium, ReleasesGlobalMemoryStreamsAndStorages) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 16);
+  ASSERT_NE(block, nullptr);
+  STGMEDIUM global;
+  global.tymed = TYMED_HGLOBAL;
+  global.hGlobal = block;
+  ReleaseStgMedium(&global);
+  EXPECT_EQ(GlobalSize(block), 0u) << "the block was freed";
+  EXPECT_EQ(global.hGlobal, nullptr);
+
   auto stream = ComPtr<IStream>::Adopt(SHCreateMemStream(nullptr, 0));
   stream->AddRef();
   STGMEDIUM medium;

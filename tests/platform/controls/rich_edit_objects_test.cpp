@@ -314,6 +314,36 @@ TEST_F(RichEditObjectsTest, ChangedLinesMoveTheLinesAfterThem) {
   }
 }
 
+// A text ending in a line break has a last, empty line that belongs to the last paragraph:
+// filling it must not leave that line behind as well (found by fuzzing).
+TEST_F(RichEditObjectsTest, FillingTheLineAfterAFinalLineBreak) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* appended;  // nullptr: a picture
+    std::vector<LRESULT> starts;
+  };
+  const Case cases[] = {
+      {u"{\\rtf1 \\line\\line}", nullptr, {0, 1, 2}},
+      {u"{\\rtf1 a\\line}", u"b", {0, 2}},
+      {u"{\\rtf1 a\\line}", u"b\r\nc", {0, 2, 4}},
+      {u"{\\rtf1 a\\par}", u"b", {0, 2}},
+  };
+  for (const Case& c : cases) {
+    SetWindowTextW(edit, c.text);
+    const LONG end = GetWindowTextLengthW(edit);
+    Select(edit, end, end);
+    if (c.appended) {
+      SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(c.appended));
+    } else {
+      ASSERT_EQ(Insert(ole.Get(), Picture(9, 19).Get()), S_OK);
+    }
+    std::vector<LRESULT> starts;
+    for (LRESULT line = 0; line < SendMessageW(edit, EM_GETLINECOUNT, 0, 0); ++line)
+      starts.push_back(SendMessageW(edit, EM_LINEINDEX, static_cast<WPARAM>(line), 0));
+    EXPECT_EQ(starts, c.starts) << (c.appended ? "text" : "a picture") << " after " << GetWindowTextLengthW(edit) << " characters";
+  }
+}
+
 TEST_F(RichEditObjectsTest, ScrollingKeepsATallLastLineInView) {
   HWND small = Make(RICHEDIT_CLASSW, 200, 100);
   auto smallOle = OleOf(small);
