@@ -74,7 +74,9 @@ CWnd::~CWnd() {
   if (!m_hWnd) return;
   if (GetWindowThreadProcessId(m_hWnd, nullptr) == GetCurrentThreadId())
     ::DestroyWindow(m_hWnd);
-  Detach();
+  // A window that outlives its object (one already being destroyed, or of another thread)
+  // gets its own procedure back for the messages it still receives.
+  UnsubclassWindow();
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hwnd) {

@@ -18,7 +18,8 @@
 class CWnd : public CCmdTarget {
  public:
   CWnd() = default;
-  // Destroys a window still attached (when called on its thread), else detaches it.
+  // Destroys a window still attached (when called on its thread); a window that outlives the
+  // object gets its previous procedure back.
   ~CWnd() override;
 
   HWND m_hWnd = nullptr;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/controls/button_control.h"
@@ -115,6 +117,22 @@ TEST(Wnd, SubclassingKeepsTheControlsOwnBehaviour) {
   SendMessageW(ok, BM_CLICK, 0, 0);
   EXPECT_EQ(button.presses, 1);
   EXPECT_EQ(CWnd::FromHandle(ok)->m_hWnd, ok) << "a temporary object for a window without one";
+}
+
+TEST(Wnd, AWindowThatOutlivesItsObjectKeepsItsOwnBehaviour) {
+  CPanelWnd panel;
+  ASSERT_TRUE(panel.CreateEx(0, nullptr, u"", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
+  HWND ok = CreateWindowExW(0, WC_BUTTON, u"OK", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, panel, reinterpret_cast<HMENU>(IDOK),
+                            nullptr, nullptr);
+  auto button = std::make_unique<CCountingButton>();
+  ASSERT_TRUE(button->SubclassWindow(ok));
+  // Destroyed on another thread, the object cannot destroy the window.
+  std::thread([&button] { button.reset(); }).join();
+  ASSERT_TRUE(IsWindow(ok));
+  panel.calls.clear();
+  SendMessageW(ok, BM_CLICK, 0, 0);
+  EXPECT_EQ(panel.calls, (std::vector<std::string>{"ok clicked"})) << "the button's own procedure again";
+  EXPECT_EQ(CWnd::FromHandlePermanent(ok), nullptr);
 }
 
 // Makes a child of its own in OnCreate and records how each object was attached.
