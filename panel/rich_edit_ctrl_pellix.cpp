@@ -5,7 +5,6 @@
 
 #include "format/menu_with_strings.h"
 #include "panel/rich_edit_gutter.h"
-#include "platform/base/text_conversion.h"
 #include "platform/framework/dc.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/font.h"
@@ -83,19 +82,16 @@ void CRichEditCtrlPellix::SetRtfText(const std::u16string& text) {
   }
 }
 
+// The shadow takes the plain text as UTF-16, so that its character positions are the
+// control's one for one (a character outside the ANSI code page would shift them).
 void CRichEditCtrlPellix::RefreshShadow() {
-  SetSel(0, -1);
-  LONG start = 0, end = 0;
-  GetSel(start, end);
-  std::string selected;
+  std::u16string plain;
   try {
-    selected.resize(2 * static_cast<std::size_t>(end - start) + 2);
+    GetWindowText(plain);
   } catch (const std::bad_alloc&) {
-    SetSel(0, 0);
     return;  // the shadow keeps its previous text
   }
-  selected.resize(static_cast<std::size_t>(GetSelText(selected.data())));
-  m_pShadow->SetWindowText(ombrix::AnsiToWide(selected).c_str());
+  m_pShadow->SetWindowText(plain.c_str());
   SetSel(0, 0);
 }
 

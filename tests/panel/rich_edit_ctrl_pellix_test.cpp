@@ -109,6 +109,7 @@ TEST_F(PellixView, TheShadowHoldsThePlainTextOfEveryContent) {
       {u"{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\cf1 var\\cf0  x;\\par y = 1;\\par}", u"var x;\r\ny = 1;\r\n"},
       {u"plain\r\ntext", u"plain\r\ntext"},
       {u"caf\u00e9", u"caf\u00e9"},
+      {u"smile \U0001F600 \u4e2d\r\nnext", u"smile \U0001F600 \u4e2d\r\nnext"},
       {u"", u""},
   };
   for (const auto& c : cases) {
@@ -273,6 +274,10 @@ TEST_F(PellixView, LineIndexCountsUnwrappedLinesWhenWrapping) {
   }
   view.SetWordWrap(true);
   EXPECT_GT(view.GetLineCount(), 3) << "the first line wraps";
+
+  // Characters beyond the ANSI code page keep the positions of both copies alike.
+  view.SetRtfText(u"x = '\U0001F600 \u4e2d';\r\ny();");
+  EXPECT_EQ(view.LineIndex(1), 12);
 }
 
 TEST_F(PellixView, VisibleLineCountIsTheClientHeightInLines) {
