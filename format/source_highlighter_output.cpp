@@ -7,7 +7,7 @@ namespace {
 
 // How far the string's length runs ahead of the cursor: large enough that extending is rare,
 // small enough that the memory filled stays in proportion to what is written.
-constexpr std::size_t kStride = 32 * 1024;
+constexpr std::size_t kStride = 4 * 1024;
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "format/source_highlighter_zoom_wrapper.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace source_highlighter {
 namespace {
@@ -14,10 +16,28 @@ std::size_t FindLastClosingDiv(std::u16string_view page) {
   return std::max(lower, upper);
 }
 
+// The first occurrence of the id (Horspool's search): the character under the id's last place
+// tells how far the id can move on, most often its whole length.
+std::size_t FindZoomElementId(std::u16string_view page) {
+  static constexpr std::u16string_view id = kZoomElementId;
+  static constexpr std::array<std::uint8_t, 128> kShift = [] {
+    std::array<std::uint8_t, 128> shift{};
+    shift.fill(std::uint8_t(id.size()));
+    for (std::size_t i = 0; i + 1 < id.size(); ++i) shift[id[i]] = std::uint8_t(id.size() - 1 - i);
+    return shift;
+  }();
+  for (std::size_t at = 0; at + id.size() <= page.size();) {
+    const char16_t last = page[at + id.size() - 1];
+    if (last == id.back() && page.substr(at, id.size()) == id) return at;
+    at += last < kShift.size() ? kShift[last] : id.size();
+  }
+  return page.npos;
+}
+
 }  // namespace
 
 std::optional<std::u16string> WithoutZoomWrapper(std::u16string_view page) {
-  const std::size_t id = page.find(kZoomElementId);
+  const std::size_t id = FindZoomElementId(page);
   if (id == page.npos || id == 0) return std::nullopt;
   const std::size_t tagStart = page.rfind(u'<', id - 1);
   const std::size_t tagEnd = page.find(u'>', id);

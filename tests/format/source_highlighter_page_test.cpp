@@ -127,7 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
         ZoomCase{"NoOpeningAngle", u"text __brastel__pellix__zoom__ more</div>", std::nullopt},
         ZoomCase{"NoClosingAngle", u"<div id=__brastel__pellix__zoom__", std::nullopt},
         ZoomCase{"IdAtStart", u"__brastel__pellix__zoom__<div>x</div>", std::nullopt},
-        ZoomCase{"IdCaseMatters", u"<div __BRASTEL__pellix__zoom__>x</div>", std::nullopt}),
+        ZoomCase{"IdCaseMatters", u"<div __BRASTEL__pellix__zoom__>x</div>", std::nullopt},
+        // Near misses before the id: the search moves on by less than the id's length there.
+        ZoomCase{"FoundAfterPartialIds", u"<a _____pellix__zoom__ __brastel__pellix__zoom_><b __brastel__pellix__zoom__>x",
+                 u"<a _____pellix__zoom__ __brastel__pellix__zoom_>x"},
+        ZoomCase{"FoundAfterWideCharacters", u"\u4E2D\u4E2D<i __brastel__pellix__zoom__>x", u"\u4E2D\u4E2Dx"},
+        ZoomCase{"FirstOfTwoIds", u"<a __brastel__pellix__zoom__><b __brastel__pellix__zoom__>", u"<b __brastel__pellix__zoom__>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZoomWrapperInPage, IsNotFormatted) {
