@@ -35,6 +35,7 @@ enum MemberId : DISPID {
   kLinks,
   kWrite,
   kWriteln,
+  kClose,
 };
 
 constexpr std::array kMembers = {
@@ -59,6 +60,7 @@ constexpr std::array kMembers = {
     DispatchMember{u"links", kLinks, false},
     DispatchMember{u"write", kWrite, true},
     DispatchMember{u"writeln", kWriteln, true},
+    DispatchMember{u"close", kClose, true},
 };
 
 constexpr char16_t kWriteRefused[] = u"document.write is not available once the page has loaded";
@@ -315,6 +317,8 @@ HRESULT DocumentObject::InvokeMember(DISPID id, WORD flags, DISPPARAMS* params, 
       return returnCollection(m_document->root().ElementsByTagName("img"));
     case kLinks:
       return returnCollection(Links());
+    case kClose:
+      return S_OK;  // nothing was opened: the page's own text or its scripts' writes are parsed already
     case kToString:
       return ReturnText(std::u16string_view(u"[object]"), result);
     default:

@@ -87,7 +87,8 @@ class DocumentObject : public com::ComObjectRoot<com::ApartmentThreaded>,
   // document.write and writeln. While one of the page's scripts runs (between BeginScript and
   // EndScript) the text is kept for the loader, which places it after the script; after the
   // page has loaded a write would have to replace the whole document under its running
-  // scripts, and is refused with an error in the calling script instead.
+  // scripts, and is refused with an error in the calling script instead. close() has nothing
+  // to close and does nothing.
   void BeginScript() { m_scriptRunning = true; }
   // Ends the script's turn and answers what it wrote (UTF-8).
   std::string EndScript();

@@ -31,7 +31,7 @@ TEST_F(DocumentWrite, WrittenScriptsRunRightAfterTheWritingOne) {
 TEST_F(DocumentWrite, WrittenMarkupIsThereForTheScriptsThatFollow) {
   Load(u"memory://write/markup.html",
        "<body><p id='before'>b</p><script>document.write('<p id=\"w\">', 'one', ' two', '</p>');"
-       "document.writeln('<pre id=\"l\">x'); document.write('</pre>');</script>"
+       "document.writeln('<pre id=\"l\">x'); document.write('</pre>'); document.close();</script>"
        "<script>var seen = document.getElementById('w').innerHTML; var kids = document.body.children;"
        "var order = [kids[0].id, kids[1].tagName, kids[2].id, kids[3].id].join();</script></body>");
   EXPECT_EQ(Evaluate(u"seen"), u"one two");
@@ -63,7 +63,7 @@ TEST_F(DocumentWrite, AfterLoadingWritingIsRefused) {
   Load(u"memory://write/late.html", "<body><p id='kept'>kept</p></body>");
   EXPECT_EQ(Evaluate(u"try { document.write('<p>late</p>'); 'written' } catch (e) { String(e.message || e) }"),
             u"document.write is not available once the page has loaded");
-  EXPECT_EQ(Evaluate(u"document.body.innerHTML"), u"<p id=\"kept\">kept</p>");
+  EXPECT_EQ(Evaluate(u"document.close(); document.body.innerHTML"), u"<p id=\"kept\">kept</p>");
   EXPECT_EQ(Evaluate(u"var fired = ''; setTimeout(function () {"
                      u"try { document.writeln('x') } catch (e) { fired = 'refused' } }, 0); 1"),
             u"1");
