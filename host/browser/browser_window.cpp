@@ -296,7 +296,7 @@ bool BrowserWindow::ShowBrowserBar(const std::u16string& classId, bool show) {
   return true;
 }
 
-void BrowserWindow::CloseBar(const std::u16string& classId) {
+void BrowserWindow::CloseBar(std::u16string classId) {
   const auto it = m_bars.find(classId);
   if (it == m_bars.end()) return;
   const com::ComPtr<IUnknown> bar = it->second;

@@ -97,7 +97,8 @@ class BrowserWindow final : public BrowserHost {
   void TearDown();
   // OnQuit, then the add-ons' objects and the open bars go, while the windows still exist.
   void ClosePage();
-  void CloseBar(const std::u16string& classId);
+  // By value: callers may pass the key of the entry that closing removes.
+  void CloseBar(std::u16string classId);
   void RunScriptElement(PageWindow& window, dom::HtmlDocument& document, dom::Node& element,
                         const std::u16string& pageUrl, const std::u16string& title);
   void ReportScriptError(const std::u16string& message, const std::u16string& url, int line, bool givenToDebugger);
