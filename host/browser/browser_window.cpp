@@ -117,6 +117,8 @@ void BrowserWindow::CreateWindows() {
   m_bandSite = CreateWindowExW(0, kBandSiteClass, u"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, m_frame,
                                nullptr, nullptr, nullptr);
   Layout();
+  // A browser's frame is on screen: add-ons judge their own bars' visibility by it.
+  ShowWindow(m_frame, SW_SHOWNORMAL);
 }
 
 void BrowserWindow::Layout() {

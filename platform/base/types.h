@@ -99,6 +99,11 @@ struct POINT {
   LONG x = 0;
   LONG y = 0;
 };
+// The same point, as the OLE and shell interfaces spell it.
+struct POINTL {
+  LONG x = 0;
+  LONG y = 0;
+};
 struct SIZE {
   LONG cx = 0;
   LONG cy = 0;

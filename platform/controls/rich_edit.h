@@ -51,11 +51,6 @@ struct CHARRANGE {
   LONG cpMax = 0;
 };
 
-struct POINTL {
-  LONG x = 0;
-  LONG y = 0;
-};
-
 struct CHARFORMAT2W {
   UINT cbSize = sizeof(CHARFORMAT2W);
   DWORD dwMask = 0;

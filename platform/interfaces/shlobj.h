@@ -36,11 +36,6 @@ constexpr DWORD DBIF_VIEWMODE_VERTICAL = 0x0001;
 constexpr DWORD DBIF_VIEWMODE_FLOATING = 0x0002;
 constexpr DWORD DBIF_VIEWMODE_TRANSPARENT = 0x0004;
 
-struct POINTL {
-  LONG x = 0;
-  LONG y = 0;
-};
-
 struct DESKBANDINFO {
   DWORD dwMask = 0;
   POINTL ptMinSize;

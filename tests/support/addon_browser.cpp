@@ -54,9 +54,7 @@ AddonRegistration::AddonRegistration(Band band, Debugger debugger) {
 AddonRegistration::~AddonRegistration() { CoUninitialize(); }
 
 std::unique_ptr<host::BrowserWindow> OpenWindow(HostFixture& fixture) {
-  auto window = fixture.Open(u"");
-  window->Run([&] { ShowWindow(window->frameWindow(), SW_SHOW); });
-  return window;
+  return fixture.Open(u"");
 }
 
 PageCounts CountsOfPage(const host::BrowserWindow& window) {

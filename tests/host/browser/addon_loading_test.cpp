@@ -1,5 +1,6 @@
 #include "host/browser/addon_registry.h"
 #include "platform/registry/registry.h"
+#include "platform/user/window_position.h"
 #include "tests/host/browser/browser_test_support.h"
 
 namespace {
@@ -75,6 +76,7 @@ TEST_F(BrowserTest, PropertiesAndServicesOfTheBrowser) {
     HWND handle = nullptr;
     frame->GetWindow(&handle);
     EXPECT_EQ(handle, window->frameWindow());
+    EXPECT_TRUE(IsWindowVisible(handle)) << "the frame is on screen, as add-ons expect of a browser window";
     IWebBrowser2* child = ombrix::host::WebBrowserObject::From(top)->frames()[0].Get();
     ombrix::com::ComPtr<IServiceProvider> childServices;
     child->QueryInterface(childServices.ReleaseAndGetAddressOf());
