@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "host/browser/browser_window.h"
+#include "host/browser/web_browser_object.h"
 #include "platform/base/text_conversion.h"
 #include "platform/inet/url_fetch.h"
 
@@ -46,11 +47,12 @@ class PagesServer {
       _exit(127);
     }
     // Ready when it answers (bounded).
-    for (int i = 0; i < 100; ++i) {
-      if (ombrix::inet::Fetch(url("page.html"), {}).status == 200) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 100 && !m_ready; ++i) {
+      m_ready = ombrix::inet::Fetch(url("page.html"), {}).status == 200;
+      if (!m_ready) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
+  bool ready() const { return m_ready; }
   ~PagesServer() {
     kill(m_server, SIGTERM);
     waitpid(m_server, nullptr, 0);
@@ -62,10 +64,30 @@ class PagesServer {
   std::filesystem::path m_folder;
   int m_port = 0;
   pid_t m_server = -1;
+  bool m_ready = false;
 };
+
+// How many of the page's scripts ran, read in the page (on the window's thread).
+int ScriptsRun(ombrix::host::BrowserWindow& window) {
+  int count = -1;
+  window.Run([&] {
+    IHTMLWindow2* page = ombrix::host::WebBrowserObject::From(window.browser())->pageWindow();
+    BSTR code = SysAllocString(u"loaded");
+    VARIANT result;
+    VariantInit(&result);
+    if (page && SUCCEEDED(page->execScript(code, nullptr, &result)) && result.vt == VT_I4) count = result.lVal;
+    VariantClear(&result);
+    SysFreeString(code);
+  });
+  return count;
+}
 
 void BM_PageWithAHundredExternalScripts(benchmark::State& state) {
   PagesServer server;
+  if (!server.ready()) {
+    state.SkipWithError("the local server did not start");
+    return;
+  }
   ombrix::host::BrowserWindow window;
   const std::u16string url = ombrix::Utf8ToWide(server.url("page.html"));
   for (auto _ : state) {
@@ -75,6 +97,7 @@ void BM_PageWithAHundredExternalScripts(benchmark::State& state) {
       SysFreeString(address);
     });
     if (!window.WaitUntilSettled(std::chrono::seconds(60))) state.SkipWithError("the page did not settle");
+    if (ScriptsRun(window) != 100) state.SkipWithError("not every script ran");
   }
 }
 BENCHMARK(BM_PageWithAHundredExternalScripts)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
