@@ -14,6 +14,7 @@
 #include "platform/controls/rich_edit_layout.h"
 #include "platform/controls/rich_edit_ole.h"
 #include "platform/controls/rich_edit_rtf.h"
+#include "platform/controls/rich_edit_urls.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/font.h"
@@ -322,6 +323,20 @@ void PaintObject(HDC dc, Embedded& object, int x, int baseline, bool selected) {
   if (selected) InvertRect(dc, &box);
 }
 
+// Ends a piece at the next edge of a detected address; a piece inside one is shown as a link.
+void ApplyUrls(const std::vector<ombrix::controls::TextRange>& urls, std::size_t at, std::size_t& pieceEnd, CharFormat& format) {
+  for (const auto& url : urls) {
+    if (url.to <= at) continue;
+    if (url.from > at) {
+      pieceEnd = std::min(pieceEnd, url.from);
+    } else {
+      pieceEnd = std::min(pieceEnd, url.to);
+      format.link = format.underline = true;
+    }
+    return;
+  }
+}
+
 void PaintLine(HWND hwnd, RichEditState& state, HDC dc, std::size_t line, int y, bool showSelection) {
   const RECT rect = FormatRect(hwnd, state);
   const int height = state.layout.lineHeight(line);
@@ -334,13 +349,15 @@ void PaintLine(HWND hwnd, RichEditState& state, HDC dc, std::size_t line, int y,
   MeasureRange(state, start, end, widths);
   const std::u16string& text = state.document.text();
   const auto& runs = state.document.runs();
+  const auto urls = state.autoUrl ? ombrix::controls::FindUrlsIn(text, start, end) : std::vector<ombrix::controls::TextRange>{};
   int x = rect.left - state.xScroll;
   std::size_t at = start;
   while (at < end) {
     const std::size_t run = state.document.RunIndexAt(at);
-    const CharFormat format = runs.empty() ? state.insertion : runs[run].format;
+    CharFormat format = runs.empty() ? state.insertion : runs[run].format;
     const bool selected = showSelection && at >= selFrom && at < selTo;
     std::size_t pieceEnd = run + 1 < runs.size() ? std::min(end, runs[run + 1].start) : end;
+    ApplyUrls(urls, at, pieceEnd, format);
     if (showSelection && at < selFrom) pieceEnd = std::min(pieceEnd, selFrom);
     if (selected) pieceEnd = std::min(pieceEnd, selTo);
     int width = 0;

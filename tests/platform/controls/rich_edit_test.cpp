@@ -276,4 +276,30 @@ TEST_F(RichEditTest, PaintsRunsOnItsBackground) {
   DeleteObject(picture);
 }
 
+TEST_F(RichEditTest, DetectedAddressesAreDrawnAsLinks) {
+  // "go " then the address (13 characters) then " now": blue ink only over the address, and
+  // only while detection is on.
+  HWND edit = Make(kMultiline, 300, 40);
+  SetWindowTextW(edit, u"go http://a.bc/d now");
+  auto blueIn = [&](int fromColumn, int toColumn) {
+    HBITMAP picture = ombrix::gdi::CaptureWindow(edit);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, picture);
+    int blue = 0;
+    for (int y = 0; y < lineHeight + 2; ++y)
+      for (int x = fromColumn * charWidth; x < toColumn * charWidth; ++x) blue += GetPixel(dc, x, y) == RGB(0, 0, 255);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(picture);
+    return blue;
+  };
+  EXPECT_EQ(blueIn(0, 20), 0);
+  Send(edit, EM_AUTOURLDETECT, TRUE);
+  EXPECT_EQ(Send(edit, EM_GETAUTOURLDETECT), TRUE);
+  EXPECT_GT(blueIn(3, 16), 13 * charWidth) << "ink and underline of the address";
+  EXPECT_EQ(blueIn(0, 2) + blueIn(17, 20), 0) << "a column apart, for the glyphs' overhang";
+  Send(edit, EM_AUTOURLDETECT, FALSE);
+  EXPECT_EQ(blueIn(0, 20), 0);
+}
+
 }  // namespace
