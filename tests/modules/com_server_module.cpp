@@ -1,12 +1,9 @@
 // An in-process server for the activation and registration tests: one class, its factory,
 // and the server entry points, built on the platform's COM object classes.
-#include <string>
-#include <vector>
 
-#include "platform/base/module.h"
 #include "platform/com/class_factory.h"
-#include "platform/com/registrar.h"
 #include "tests/modules/com_server_interfaces.h"
+#include "tests/modules/self_registration.h"
 
 namespace {
 
@@ -37,16 +34,6 @@ constexpr const char16_t* kRegistration = uR"(HKCR
   }
 })";
 
-HRESULT UpdateRegistration(ombrix::com::RegistrarMode mode) {
-  HMODULE self = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&UpdateRegistration), &self);
-  WCHAR path[4096];
-  const DWORD length = GetModuleFileNameW(self, path, 4096);
-  const std::vector<ombrix::com::RegistrarReplacement> replacements = {{u"Module", std::u16string(path, length)}};
-  return ombrix::com::RunRegistrarScript(kRegistration, mode, replacements);
-}
-
 }  // namespace
 
 extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
@@ -55,6 +42,6 @@ extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object)
 
 extern "C" HRESULT DllCanUnloadNow() { return ServerModule().CanUnloadNow(); }
 
-extern "C" HRESULT DllRegisterServer() { return UpdateRegistration(ombrix::com::RegistrarMode::Register); }
+extern "C" HRESULT DllRegisterServer() { return RunSelfRegistration(kRegistration, ombrix::com::RegistrarMode::Register); }
 
-extern "C" HRESULT DllUnregisterServer() { return UpdateRegistration(ombrix::com::RegistrarMode::Unregister); }
+extern "C" HRESULT DllUnregisterServer() { return RunSelfRegistration(kRegistration, ombrix::com::RegistrarMode::Unregister); }

@@ -1,16 +1,14 @@
 // A stand-in Explorer band registered under the add-on's band class id: a window in the
 // browser's band site, shown and hidden as the browser asks, and a count of the refresh
 // requests (Update) it received. The browser opens it through ShowBrowserBar like the real band.
-#include <vector>
 
 #include "browser/atl_quorin_panel_info_interface.h"
-#include "platform/base/module.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/object_with_site.h"
-#include "platform/com/registrar.h"
 #include "platform/interfaces/shlobj.h"
 #include "platform/user/window.h"
 #include "platform/user/window_position.h"
+#include "tests/modules/self_registration.h"
 #include "tests/modules/test_band_interfaces.h"
 
 namespace {
@@ -105,16 +103,6 @@ constexpr const char16_t* kRegistration = uR"(HKCR
   }
 })";
 
-HRESULT UpdateRegistration(ombrix::com::RegistrarMode mode) {
-  HMODULE self = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&UpdateRegistration), &self);
-  WCHAR path[4096];
-  const DWORD length = GetModuleFileNameW(self, path, 4096);
-  const std::vector<ombrix::com::RegistrarReplacement> replacements = {{u"Module", std::u16string(path, length)}};
-  return ombrix::com::RunRegistrarScript(kRegistration, mode, replacements);
-}
-
 }  // namespace
 
 extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
@@ -123,4 +111,4 @@ extern "C" HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object)
 
 extern "C" HRESULT DllCanUnloadNow() { return ServerModule().CanUnloadNow(); }
 
-extern "C" HRESULT DllRegisterServer() { return UpdateRegistration(ombrix::com::RegistrarMode::Register); }
+extern "C" HRESULT DllRegisterServer() { return RunSelfRegistration(kRegistration, ombrix::com::RegistrarMode::Register); }
