@@ -1,7 +1,6 @@
 #include "browser/bho_ie_instance.h"
 
 #include "browser/atl_quorin_panel_info_interface.h"
-
 #include "browser/console_injection.h"
 #include "browser/console_script.h"
 #include "browser/doc_object_view.h"
