@@ -101,7 +101,7 @@ HFONT CreateTemplateFont(const DialogTemplate& dialog) {
                      font.typeface.c_str());
 }
 
-// Numbered classes other than the predefined ones name no class; creating such a control fails.
+// A dialog of no class or of a numbered one is a standard dialog box.
 std::u16string DialogClassName(const TemplateName& windowClass) {
   return windowClass.IsEmpty() || windowClass.ordinal ? std::u16string(WC_DIALOG) : windowClass.text;
 }
@@ -167,6 +167,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const void* data, std::size_t 
   if (dialog.font) SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(controlFont), 0);
   for (const DialogItemTemplate& item : dialog.items) {
     const RECT r = ToPixels(item.x, item.y, item.cx, item.cy, units);
+    // An unknown class number names no class, so creating that control fails.
     const std::u16string itemClass = ClassNameOf(item.windowClass);
     HWND control = CreateWindowExW(item.exStyle | WS_EX_NOPARENTNOTIFY, itemClass.c_str(), TemplateText(item.title), item.style | WS_CHILD,
                                    r.left, r.top, r.right - r.left, r.bottom - r.top, window,

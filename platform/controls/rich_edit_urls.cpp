@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/com/number_text.h"
+
 namespace ombrix::controls {
 
 namespace {
@@ -21,13 +23,10 @@ bool ClosesSentence(char16_t c) {
   return std::u16string_view(u".,;:!?'\")]}").find(c) != std::u16string_view::npos;
 }
 
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
 bool StartsWithPrefix(std::u16string_view text, std::size_t at, std::size_t& length) {
   for (std::u16string_view prefix : kPrefixes) {
     if (text.size() - at <= prefix.size()) continue;
-    if (std::equal(prefix.begin(), prefix.end(), text.begin() + static_cast<std::ptrdiff_t>(at),
-                   [](char16_t p, char16_t t) { return p == Lower(t); })) {
+    if (ombrix::com::EqualsIgnoringCase(text.substr(at, prefix.size()), prefix)) {
       length = prefix.size();
       return true;
     }
