@@ -1,12 +1,41 @@
 #include "format/source_highlighter.h"
 
+#include <cstdint>
 #include <string_view>
 
 #include "format/source_highlighter_formatters.h"
 
+namespace {
+
+using source_highlighter::kLaneCount;
+using source_highlighter::Lanes;
+using source_highlighter::LeadingSetLanes;
+using source_highlighter::Splat;
+
+// The length of a NUL-terminated text, a lane group at a time; the texts shown are megabytes.
+// The loads are aligned to their size, so none reaches into memory the text's last character
+// does not share a block with, like every vector string search's; the sanitizers would still
+// report the characters after the NUL such a load takes in, which are never used.
+__attribute__((no_sanitize("address", "thread"))) std::size_t TextLength(const WCHAR* text) {
+  const WCHAR* at = text;
+  while (reinterpret_cast<std::uintptr_t>(at) % sizeof(Lanes) != 0) {
+    if (*at == 0) return std::size_t(at - text);
+    ++at;
+  }
+  while (true) {
+    Lanes lanes;
+    __builtin_memcpy(&lanes, __builtin_assume_aligned(at, sizeof(Lanes)), sizeof lanes);
+    const std::size_t before = LeadingSetLanes(lanes != Splat(0));
+    if (before < kLaneCount) return std::size_t(at - text) + before;
+    at += kLaneCount;
+  }
+}
+
+}  // namespace
+
 bool FormatSourceRtf(const WCHAR* text, SourceFormat format, std::u16string& out) {
   using namespace source_highlighter;
-  const std::u16string_view source(text);
+  const std::u16string_view source(text, TextLength(text));
   // Room for the whole document and its terminating NUL; the body stops short of the trailer.
   const std::size_t capacity = kSourceRtfHeader.size() + 10 * source.size() + 15;
   out.assign(kSourceRtfHeader);

@@ -30,6 +30,7 @@ class KeywordTable {
   }
 
   constexpr std::span<const std::u16string_view> Entries() const { return m_entries; }
+  constexpr bool IgnoresCase() const { return m_ignoreCase; }
   constexpr WCHAR Fold(WCHAR c) const { return m_ignoreCase ? FoldCase(c) : c; }
 
   // Whether the word of length characters (non-empty) at word equals an entry.
@@ -201,28 +202,5 @@ inline constexpr KeywordTable VbsFunctions(keyword_lists::kVbsFunctions, true);
 inline bool MatchKeyword(const WCHAR* word, std::size_t length, const KeywordTable& table) {
   return length != 0 && table.Contains(word, length);
 }
-
-// A quick test before the lookups of one language: whether a word could be an entry of any
-// of its tables at all, by its first character (A-Z folded) and its length (entries hold no
-// delimiter, so an entry matches only a whole word). A "no" is final; a "yes" leaves the
-// answer to MatchKeyword.
-class NameFilter {
- public:
-  template <typename... Tables>
-  constexpr explicit NameFilter(const Tables&... tables) {
-    for (const KeywordTable* table : {&tables...}) {
-      for (std::u16string_view entry : table->Entries()) m_lengths[FoldCase(entry[0])] |= 1u << entry.size();
-    }
-  }
-
-  // word: the text up to the delimiter that ends the word, length characters.
-  bool MayMatch(const WCHAR* word, std::size_t length) const {
-    const WCHAR first = FoldCase(*word);
-    return first < m_lengths.size() && length < 32 && ((m_lengths[first] >> length) & 1u);
-  }
-
- private:
-  std::array<std::uint32_t, 128> m_lengths{};
-};
 
 }  // namespace source_highlighter

@@ -75,11 +75,24 @@ class RtfOutput {
     m_pos = to;
   }
 
-  // Writes count characters from run, a lane's worth at a time.
-  void PutRun(const WCHAR* run, std::size_t count) {
-    std::size_t i = 0;
-    for (; i + kLaneCount <= count; i += kLaneCount) __builtin_memcpy(m_pos + i, run + i, sizeof(Lanes));
-    for (; i < count; ++i) m_pos[i] = run[i];
+  // text when condition holds, without a branch.
+  void PutIf(bool condition, std::u16string_view text) {
+    WCHAR* const at = m_pos;
+    Put(text);
+    m_pos = condition ? m_pos : at;
+  }
+
+  // The characters PutRun may store for count: whole lane groups.
+  static constexpr std::size_t WholeLaneGroups(std::size_t count) { return (count + kLaneCount - 1) / kLaneCount * kLaneCount; }
+
+  // Writes count characters from run, which can be read up to end; whole lane groups where they
+  // can be read, the part of the last beyond count landing past the cursor, to be written over.
+  void PutRun(const WCHAR* run, std::size_t count, const WCHAR* end) {
+    if (std::size_t(end - run) >= WholeLaneGroups(count)) {
+      for (std::size_t i = 0; i < count; i += kLaneCount) __builtin_memcpy(m_pos + i, run + i, sizeof(Lanes));
+    } else {
+      std::copy(run, run + count, m_pos);
+    }
     m_pos += count;
   }
 

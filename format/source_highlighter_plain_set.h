@@ -93,21 +93,28 @@ class PlainSet {
   std::size_t m_excludedCount = 0;
 };
 
+// Two bits for each lane of mask (each lane all ones or all zeros), the first lane lowest.
+[[gnu::always_inline]] inline unsigned ByteBits(Lanes mask) {
+#if defined(__SSE2__)
+  using Bytes = char __attribute__((vector_size(16)));
+  return unsigned(__builtin_ia32_pmovmskb128(Bytes(mask)));
+#else
+  unsigned bits = 0;
+  for (std::size_t i = 0; i < kLaneCount; ++i) bits |= (mask[i] & 3u) << (2 * i);
+  return bits;
+#endif
+}
+
+// The number of leading lanes that are all ones in mask (each lane all ones or all zeros),
+// 0 to kLaneCount.
+[[gnu::always_inline]] inline std::size_t LeadingSetLanes(Lanes mask) {
+  const unsigned clear = ~ByteBits(mask) & 0xFFFFu;
+  return clear == 0 ? kLaneCount : std::size_t(__builtin_ctz(clear)) / 2;
+}
+
 // The number of leading lanes the set accepts, 0 to kLaneCount.
 [[gnu::always_inline]] inline std::size_t AcceptedPrefix(const PlainSet& set, Lanes c) {
-  const Lanes rejected = ~set.Accepts(c);
-#if defined(__SSE2__)
-  // One bit for each byte of the lanes; two to a lane.
-  using Bytes = char __attribute__((vector_size(16)));
-  const unsigned bits = unsigned(__builtin_ia32_pmovmskb128(Bytes(rejected)));
-  return bits == 0 ? kLaneCount : std::size_t(__builtin_ctz(bits)) / 2;
-#else
-  std::uint64_t halves[2];
-  __builtin_memcpy(halves, &rejected, sizeof halves);
-  if (halves[0] != 0) return std::size_t(__builtin_ctzll(halves[0])) / 16;
-  if (halves[1] != 0) return 4 + std::size_t(__builtin_ctzll(halves[1])) / 16;
-  return kLaneCount;
-#endif
+  return LeadingSetLanes(set.Accepts(c));
 }
 
 }  // namespace source_highlighter

@@ -1,4 +1,5 @@
 #include "format/source_highlighter_keywords.h"
+#include "format/source_highlighter_name_index.h"
 
 #include <gtest/gtest.h>
 
@@ -62,12 +63,11 @@ std::size_t WordLength(const std::u16string& text) {
 }
 
 // Texts around every entry of every table: the entry itself and in other case, cut short,
-// lengthened, followed by each kind of end; the index must answer as the walk does.
-TEST_P(Table, LookupAgreesWithTheWalk) {
-  const KeywordTable& table = *GetParam().table;
+// lengthened, followed by each kind of end.
+std::vector<std::u16string> WordsAroundEveryEntry() {
   std::vector<std::u16string> words;
-  for (const TableCase& other : kTables) {
-    for (std::u16string_view entry : other.table->Entries()) {
+  for (const TableCase& table : kTables) {
+    for (std::u16string_view entry : table.table->Entries()) {
       const std::u16string word(entry);
       std::u16string lower = word, upper = word;
       for (WCHAR& c : lower) c = FoldCase(c);
@@ -79,13 +79,49 @@ TEST_P(Table, LookupAgreesWithTheWalk) {
       }
     }
   }
-  for (const std::u16string& text : words) {
+  return words;
+}
+
+// The index must answer as the walk does.
+TEST_P(Table, LookupAgreesWithTheWalk) {
+  const KeywordTable& table = *GetParam().table;
+  for (const std::u16string& text : WordsAroundEveryEntry()) {
     EXPECT_EQ(MatchKeyword(text.c_str(), WordLength(text), table), WalkTable(text, table))
         << ombrix::test::Readable(text);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Table, testing::ValuesIn(kTables),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct LanguageCase {
+  const char* name;
+  const NameIndex* names;
+  std::vector<const KeywordTable*> tables;
+};
+
+class Language : public testing::TestWithParam<LanguageCase> {};
+
+// A language's index holds exactly the names of its tables: for every word it can answer (up
+// to its longest, with its reading length behind the word) it answers as they do.
+TEST_P(Language, IndexAgreesWithItsTables) {
+  const LanguageCase& language = GetParam();
+  std::size_t names = 0;
+  for (const std::u16string& text : WordsAroundEveryEntry()) {
+    const std::size_t length = WordLength(text);
+    if (length == 0 || length > NameIndex::kLongest) continue;
+    const std::u16string readable = text + std::u16string(NameIndex::kLongest, u' ');
+    bool inTables = false;
+    for (const KeywordTable* table : language.tables) inTables = inTables || MatchKeyword(text.c_str(), length, *table);
+    EXPECT_EQ(language.names->Contains(readable.c_str(), length), inTables) << ombrix::test::Readable(text);
+    names += inTables;
+  }
+  EXPECT_GT(names, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, Language,
+                         testing::Values(LanguageCase{"JavaScript", &JsNames, {&JsKeywords, &JsFunctions, &JsObjects}},
+                                         LanguageCase{"VBScript", &VbsNames, {&VbsKeywords, &VbsFunctions}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct MatchCase {
