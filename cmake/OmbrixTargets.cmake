@@ -3,6 +3,11 @@
 add_library(ombrix_warnings INTERFACE)
 target_compile_options(ombrix_warnings INTERFACE -Wall -Wextra)
 target_include_directories(ombrix_warnings INTERFACE ${PROJECT_SOURCE_DIR})
+# x86-64 processors from 2009 on (SSSE3, SSE4.2, POPCNT): the highlighter classifies sixteen
+# characters at once with byte shuffles.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+  target_compile_options(ombrix_warnings INTERFACE -march=x86-64-v2)
+endif()
 
 if(OMBRIX_SANITIZE)
   string(REPLACE ";" "," _ombrix_san "${OMBRIX_SANITIZE}")

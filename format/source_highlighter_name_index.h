@@ -38,7 +38,7 @@ class NameIndex {
 
   // Whether the word of length characters at word (1 to kLongest) is a name; kLongest
   // characters from word must be readable.
-  bool Contains(const WCHAR* word, std::size_t length) const {
+  [[gnu::always_inline]] bool Contains(const WCHAR* word, std::size_t length) const {
     const Name& name = m_slots[SlotOf(word, length)];
     Lanes head, tail, nameHead, nameTail;
     __builtin_memcpy(&head, word, sizeof head);

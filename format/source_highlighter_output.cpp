@@ -11,7 +11,7 @@ constexpr std::size_t kStride = 4 * 1024;
 
 }  // namespace
 
-RtfOutput::RtfOutput(std::u16string& document, std::size_t limit) : m_document(document) {
+RtfOutput::RtfOutput(std::u16string& document, std::size_t limit) : BodyWriter(nullptr), m_document(document) {
   limit = std::max(limit, document.size());
   m_document.reserve(limit + kMaxStepLength);
   m_base = m_document.data();
@@ -28,6 +28,12 @@ void RtfOutput::Extend() {
   // Within the reserved capacity, so the characters do not move.
   m_document.resize(std::min(most, written + kStride));
   m_mark = std::min(m_limit, m_base + m_document.size() - kMaxStepLength);
+}
+
+bool RtfOutput::Widen(std::ptrdiff_t count) {
+  if (m_limit - m_pos < count) return false;
+  Extend();
+  return Span() >= count;
 }
 
 bool RtfOutput::Settle(WCHAR* stepStart) {

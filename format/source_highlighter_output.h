@@ -31,7 +31,53 @@ inline constexpr std::u16string_view Selector = u"\\cf9 ";
 
 inline constexpr std::u16string_view kLineBreak = u"\\par ";
 
-class RtfOutput {
+// Writing at a cursor, what every step is made of. A loop that writes a lot keeps a copy of the
+// output's writer, so that its cursor can stay in a register: a store through memcpy may reach
+// any object, the output's own cursor included, which would then be read back after each.
+class BodyWriter {
+ public:
+  explicit BodyWriter(WCHAR* position) : m_pos(position) {}
+
+  WCHAR* Position() const { return m_pos; }
+  WCHAR Last() const { return m_pos[-1]; }
+
+  void Put(WCHAR c) { *m_pos++ = c; }
+  void Put(std::u16string_view text) { m_pos = std::copy(text.begin(), text.end(), m_pos); }
+
+  // text when condition holds, without a branch.
+  void PutIf(bool condition, std::u16string_view text) {
+    WCHAR* const at = m_pos;
+    Put(text);
+    m_pos = condition ? m_pos : at;
+  }
+
+  // Writes the first length characters of group, storing all kLaneCount of them.
+  void PutGroupPrefix(const WCHAR* group, std::size_t length) {
+    __builtin_memcpy(m_pos, group, sizeof(Lanes));
+    m_pos += length;
+  }
+
+  // The characters PutRun may store for count: whole lane groups.
+  static constexpr std::size_t WholeLaneGroups(std::size_t count) {
+    return (count + kLaneCount - 1) / kLaneCount * kLaneCount;
+  }
+
+  // Writes count characters from run, which can be read up to end; whole lane groups where they
+  // can be read, the part of the last beyond count landing past the cursor, to be written over.
+  void PutRun(const WCHAR* run, std::size_t count, const WCHAR* end) {
+    if (std::size_t(end - run) >= WholeLaneGroups(count)) {
+      for (std::size_t i = 0; i < count; i += kLaneCount) __builtin_memcpy(m_pos + i, run + i, sizeof(Lanes));
+    } else {
+      std::copy(run, run + count, m_pos);
+    }
+    m_pos += count;
+  }
+
+ protected:
+  WCHAR* m_pos;
+};
+
+class RtfOutput : public BodyWriter {
  public:
   static constexpr std::size_t kMaxStepLength = 16;
 
@@ -42,15 +88,14 @@ class RtfOutput {
   RtfOutput(const RtfOutput&) = delete;
   RtfOutput& operator=(const RtfOutput&) = delete;
 
-  WCHAR* Position() const { return m_pos; }
   // Characters left before the limit (negative while a step is past it).
   std::ptrdiff_t Room() const { return m_limit - m_pos; }
-  WCHAR Last() const { return m_pos[-1]; }
   // Characters that may be written before the next step must look at the limit.
   std::ptrdiff_t Span() const { return m_mark - m_pos; }
 
-  void Put(WCHAR c) { *m_pos++ = c; }
-  void Put(std::u16string_view text) { m_pos = std::copy(text.begin(), text.end(), m_pos); }
+  // A copy of the cursor to write through, and taking its position back.
+  BodyWriter Writer() const { return BodyWriter(m_pos); }
+  void Continue(const BodyWriter& writer) { m_pos = writer.Position(); }
 
   // Copies the characters from in that kPlain accepts as they are, up to the first other one,
   // to end, or to where the body must next be checked: each of them a step of its own. The set
@@ -75,37 +120,20 @@ class RtfOutput {
     m_pos = to;
   }
 
-  // text when condition holds, without a branch.
-  void PutIf(bool condition, std::u16string_view text) {
-    WCHAR* const at = m_pos;
-    Put(text);
-    m_pos = condition ? m_pos : at;
-  }
-
-  // The characters PutRun may store for count: whole lane groups.
-  static constexpr std::size_t WholeLaneGroups(std::size_t count) { return (count + kLaneCount - 1) / kLaneCount * kLaneCount; }
-
-  // Writes count characters from run, which can be read up to end; whole lane groups where they
-  // can be read, the part of the last beyond count landing past the cursor, to be written over.
-  void PutRun(const WCHAR* run, std::size_t count, const WCHAR* end) {
-    if (std::size_t(end - run) >= WholeLaneGroups(count)) {
-      for (std::size_t i = 0; i < count; i += kLaneCount) __builtin_memcpy(m_pos + i, run + i, sizeof(Lanes));
-    } else {
-      std::copy(run, run + count, m_pos);
-    }
-    m_pos += count;
-  }
+  // Whether count characters can be written before the next look at the limit, the stretch
+  // extended when the limit is further.
+  bool Reserve(std::ptrdiff_t count) { return Span() >= count || Widen(count); }
 
   // Ends the step that began at stepStart; false once the limit is reached, and from then on.
   bool Commit(WCHAR* stepStart) { return m_pos < m_mark || Settle(stepStart); }
 
  private:
   bool Settle(WCHAR* stepStart);
+  bool Widen(std::ptrdiff_t count);
   void Extend();
 
   std::u16string& m_document;
   WCHAR* m_base;
-  WCHAR* m_pos;
   WCHAR* m_mark;  // below it a step needs no look at the limit or the string's length
   WCHAR* m_limit;
 };

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "format/source_highlighter_char_classes.h"
 #include "format/source_highlighter_formatters.h"
 #include "format/source_highlighter_keywords.h"
 #include "format/source_highlighter_name_index.h"
@@ -104,11 +105,97 @@ constexpr std::array<CodeClass, 256> kCodeClasses = [] {
   return classes;
 }();
 
+// The delimiters that code state writes by a rule of its own without leaving the state: line
+// ends and the characters RTF reserves.
+constexpr bool IsFixedRuleDelimiter(WCHAR c) { return std::u16string_view(u"\r\n\\{}").find(c) != std::u16string_view::npos; }
+
+// What each delimiter between words makes in code state, as a lane group and its length.
+struct GapText {
+  std::array<WCHAR, kLaneCount> text{};
+  std::size_t length = 0;
+};
+
+template <typename Rules>
+constexpr std::array<GapText, 128> kGapTexts = [] {
+  std::array<GapText, 128> texts{};
+  for (std::size_t c = 1; c < texts.size(); ++c) {
+    GapText& gap = texts[c];
+    const auto put = [&](std::u16string_view text) {
+      for (WCHAR t : text) gap.text[gap.length++] = t;
+    };
+    const WCHAR character = WCHAR(c);
+    if (Rules::kCode(character)) {
+      put(std::u16string_view(&character, 1));
+    } else if (character == u'\n') {
+      put(kLineBreak);
+    } else if (character != u'\r' && IsFixedRuleDelimiter(character)) {
+      put(u"\\");
+      put(std::u16string_view(&character, 1));
+    }
+  }
+  return texts;
+}();
+
+// Word characters, delimiters written as they are, and delimiters with a fixed rule.
+template <typename Rules>
+constexpr AsciiClasses kCodeCharacters(kWordCharacters, Rules::kCode, IsFixedRuleDelimiter);
+
+// A name colour, a word, the colour after it and each delimiter as a lane group, at most.
+constexpr std::ptrdiff_t kMostWrittenByRun = 2 * color::Name.size() + kClassWidth + kClassWidth * kLaneCount;
+
+// Code state a word and the delimiters after it at a time, kClassWidth characters classified
+// together, while a run can be read from the text and written before last. False when it
+// stopped before a character with a rule that changes the state, or before a word that runs
+// past those characters or holds one outside ASCII: the steps take over there.
+template <typename Rules>
+bool WriteCodeRuns(const WCHAR*& in, const WCHAR* end, BodyWriter& writer, const WCHAR* last) {
+  const WCHAR* at = in;
+  BodyWriter body = writer;
+  bool open = true;
+  while (end - at >= std::ptrdiff_t(2 * kClassWidth) && body.Position() <= last) {
+    const ClassMasks classes = kCodeCharacters<Rules>.Classify(at);
+    const unsigned length = unsigned(__builtin_ctz(~classes.first));
+    const unsigned after = (classes.second | classes.third) >> length;
+    if (length == kClassWidth || (after & 1u) == 0) {
+      open = false;
+      break;
+    }
+    if (length != 0) {
+      body.PutIf(Rules::kNames.Contains(at, length), color::Name);
+      body.PutRun(at, length, end);
+      body.Put(color::Code);
+      at += length;
+    }
+    const unsigned gap = unsigned(__builtin_ctz(~after));
+    if (((classes.third >> length) & ((1u << gap) - 1)) == 0) {
+      body.PutRun(at, gap, end);
+    } else {
+      for (const WCHAR* c = at; c < at + gap; ++c) body.PutGroupPrefix(kGapTexts<Rules>[*c].text.data(), kGapTexts<Rules>[*c].length);
+    }
+    at += gap;
+  }
+  in = at;
+  writer = body;
+  return open;
+}
+
+// Code state in runs while the text and the body leave room for them.
+template <typename Rules>
+void FormatCodeRuns(const WCHAR*& in, const WCHAR* end, RtfOutput& out) {
+  while (end - in >= std::ptrdiff_t(2 * kClassWidth) && out.Reserve(kMostWrittenByRun)) {
+    BodyWriter writer = out.Writer();
+    const bool open = WriteCodeRuns<Rules>(in, end, writer, out.Position() + (out.Span() - kMostWrittenByRun));
+    out.Continue(writer);
+    if (!open) return;
+  }
+}
+
 // Code state up to the first character that needs a step of its own: whole words with their
 // colours, and the delimiters between them as they are.
 template <typename Rules>
 void FormatCode(const WCHAR*& in, const WCHAR* end, RtfOutput& out) {
   while (true) {
+    FormatCodeRuns<Rules>(in, end, out);
     const WCHAR c = *in;
     const CodeClass kind = c < kCodeClasses<Rules>.size() ? kCodeClasses<Rules>[c] : CodeClass::Special;
     WCHAR* const step = out.Position();
