@@ -51,9 +51,10 @@ class BodyWriter {
     m_pos = condition ? m_pos : at;
   }
 
-  // Writes the first length characters of group, storing all kLaneCount of them.
-  void PutGroupPrefix(const WCHAR* group, std::size_t length) {
-    __builtin_memcpy(m_pos, group, sizeof(Lanes));
+  // Writes the first length characters from text, storing all kStored of them.
+  template <std::size_t kStored>
+  void PutPrefix(const WCHAR* text, std::size_t length) {
+    __builtin_memcpy(m_pos, text, kStored * sizeof(WCHAR));
     m_pos += length;
   }
 

@@ -1,6 +1,7 @@
 // JavaScript and VBScript share one state machine; they differ in their comments, their
 // strings and their name tables.
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "format/source_highlighter_char_classes.h"
@@ -140,39 +141,83 @@ constexpr std::array<GapText, 128> kGapTexts = [] {
 template <typename Rules>
 constexpr AsciiClasses kCodeCharacters(kWordCharacters, Rules::kCode, IsFixedRuleDelimiter);
 
-// A name colour, a word, the colour after it and each delimiter as a lane group, at most.
-constexpr std::ptrdiff_t kMostWrittenByRun = 2 * color::Name.size() + kClassWidth + kClassWidth * kLaneCount;
+// A block of text classified at once, a bit for each character: its word characters, its
+// delimiters that leave code state as it is, and those of them with a fixed rule.
+inline constexpr unsigned kBlockWidth = 64;
 
-// Code state a word and the delimiters after it at a time, kClassWidth characters classified
-// together, while a run can be read from the text and written before last. False when it
-// stopped before a character with a rule that changes the state, or before a word that runs
-// past those characters or holds one outside ASCII: the steps take over there.
+struct CodeBlock {
+  std::uint64_t word = 0, delimiter = 0, fixed = 0;
+};
+
+template <typename Rules>
+CodeBlock ClassifyBlock(const WCHAR* at) {
+  CodeBlock block;
+  for (unsigned i = 0; i < kBlockWidth; i += kClassWidth) {
+    const ClassMasks classes = kCodeCharacters<Rules>.Classify(at + i);
+    block.word |= std::uint64_t(classes.first) << i;
+    block.delimiter |= std::uint64_t(classes.second | classes.third) << i;
+    block.fixed |= std::uint64_t(classes.third) << i;
+  }
+  return block;
+}
+
+// Where the run of set bits of mask that starts at from ends (from below kBlockWidth).
+unsigned RunEnd(std::uint64_t mask, unsigned from) { return from + unsigned(std::countr_one(mask >> from)); }
+
+// Each character of a block is at most eight written (a one-letter name with its colours and
+// the delimiter after it), and the last store may reach a word's worth further.
+constexpr std::ptrdiff_t kMostWrittenByBlock = 8 * kBlockWidth + NameIndex::kLongest;
+// A block and what the last of its words or delimiters may read beyond it.
+constexpr std::ptrdiff_t kReadByBlock = kBlockWidth + NameIndex::kLongest;
+
+// The delimiters from at, count of them: copied as they are unless one of them has a rule of
+// its own (fixed marks those, from the first).
+template <typename Rules>
+void WriteGap(const WCHAR* at, unsigned count, std::uint64_t fixed, const WCHAR* end, BodyWriter& body) {
+  if ((fixed & ((std::uint64_t(1) << count) - 1)) == 0) {
+    body.PutRun(at, count, end);
+    return;
+  }
+  for (const WCHAR* c = at; c < at + count; ++c) {
+    body.PutPrefix<kLaneCount>(kGapTexts<Rules>[*c].text.data(), kGapTexts<Rules>[*c].length);
+  }
+}
+
+// Code state a block at a time while a block can be read from the text and written before
+// last: in each, word after word with the delimiters that follow, found from the block's bits.
+// A block ends before a word it does not hold whole; the next begins there. False when it
+// stopped before a character with a rule that changes the state, or before a word longer
+// than the name index or with a character outside ASCII: the steps take over there.
 template <typename Rules>
 bool WriteCodeRuns(const WCHAR*& in, const WCHAR* end, BodyWriter& writer, const WCHAR* last) {
   const WCHAR* at = in;
   BodyWriter body = writer;
   bool open = true;
-  while (end - at >= std::ptrdiff_t(2 * kClassWidth) && body.Position() <= last) {
-    const ClassMasks classes = kCodeCharacters<Rules>.Classify(at);
-    const unsigned length = unsigned(__builtin_ctz(~classes.first));
-    const unsigned after = (classes.second | classes.third) >> length;
-    if (length == kClassWidth || (after & 1u) == 0) {
-      open = false;
-      break;
+  while (open && end - at >= kReadByBlock && body.Position() <= last) {
+    const CodeBlock block = ClassifyBlock<Rules>(at);
+    unsigned word = 0;
+    while (true) {
+      const unsigned wordEnd = RunEnd(block.word, word);
+      if (wordEnd == kBlockWidth) {
+        open = word != 0;  // a word as long as the block is left to the steps
+        break;
+      }
+      const unsigned length = wordEnd - word;
+      if ((block.delimiter >> wordEnd & 1u) == 0 || length > NameIndex::kLongest) {
+        open = false;
+        break;
+      }
+      if (length != 0) {
+        body.PutIf(Rules::kNames.Contains(at + word, length), color::Name);
+        body.PutPrefix<NameIndex::kLongest>(at + word, length);
+        body.Put(color::Code);
+      }
+      const unsigned gapEnd = RunEnd(block.delimiter, wordEnd);
+      WriteGap<Rules>(at + wordEnd, gapEnd - wordEnd, block.fixed >> wordEnd, end, body);
+      word = gapEnd;
+      if (word == kBlockWidth) break;
     }
-    if (length != 0) {
-      body.PutIf(Rules::kNames.Contains(at, length), color::Name);
-      body.PutRun(at, length, end);
-      body.Put(color::Code);
-      at += length;
-    }
-    const unsigned gap = unsigned(__builtin_ctz(~after));
-    if (((classes.third >> length) & ((1u << gap) - 1)) == 0) {
-      body.PutRun(at, gap, end);
-    } else {
-      for (const WCHAR* c = at; c < at + gap; ++c) body.PutGroupPrefix(kGapTexts<Rules>[*c].text.data(), kGapTexts<Rules>[*c].length);
-    }
-    at += gap;
+    at += word;
   }
   in = at;
   writer = body;
@@ -182,9 +227,9 @@ bool WriteCodeRuns(const WCHAR*& in, const WCHAR* end, BodyWriter& writer, const
 // Code state in runs while the text and the body leave room for them.
 template <typename Rules>
 void FormatCodeRuns(const WCHAR*& in, const WCHAR* end, RtfOutput& out) {
-  while (end - in >= std::ptrdiff_t(2 * kClassWidth) && out.Reserve(kMostWrittenByRun)) {
+  while (end - in >= kReadByBlock && out.Reserve(kMostWrittenByBlock)) {
     BodyWriter writer = out.Writer();
-    const bool open = WriteCodeRuns<Rules>(in, end, writer, out.Position() + (out.Span() - kMostWrittenByRun));
+    const bool open = WriteCodeRuns<Rules>(in, end, writer, out.Position() + (out.Span() - kMostWrittenByBlock));
     out.Continue(writer);
     if (!open) return;
   }
