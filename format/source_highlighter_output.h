@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -107,14 +108,33 @@ class RtfOutput : public BodyWriter {
     const WCHAR* const stop = in + std::min(end - in, m_mark - m_pos);
     const WCHAR* from = in;
     WCHAR* to = m_pos;
-    while (stop - from >= std::ptrdiff_t(kLaneCount)) {
+#if defined(__SSSE3__)
+    if constexpr (kPlain.IsAllBut()) {
+      constexpr std::ptrdiff_t kWidth = 2 * kLaneCount;
+      // The cursors move on by a constant while all are accepted, so that the next loads need
+      // not wait for the test of these.
+      for (; stop - from >= kWidth; from += kWidth, to += kWidth) {
+        __builtin_memcpy(to, from, kWidth * sizeof(WCHAR));
+        const unsigned accepted = kPlain.AcceptsSixteen(from);
+        if (accepted != 0xFFFFu) {
+          const std::size_t count = std::size_t(std::countr_one(accepted));
+          in = from + count;
+          m_pos = to + count;
+          return;
+        }
+      }
+    }
+#endif
+    for (; stop - from >= std::ptrdiff_t(kLaneCount); from += kLaneCount, to += kLaneCount) {
       Lanes lanes;
       __builtin_memcpy(&lanes, from, sizeof lanes);
       __builtin_memcpy(to, &lanes, sizeof lanes);
       const std::size_t accepted = AcceptedPrefix(kPlain, lanes);
-      from += accepted;
-      to += accepted;
-      if (accepted < kLaneCount) break;
+      if (accepted < kLaneCount) {
+        from += accepted;
+        to += accepted;
+        break;
+      }
     }
     while (from < stop && kPlain(*from)) *to++ = *from++;
     in = from;

@@ -15,6 +15,10 @@
 #include "format/source_highlighter_text.h"
 #include "platform/base/types.h"
 
+#if defined(__SSSE3__)
+#include <tmmintrin.h>
+#endif
+
 namespace source_highlighter {
 
 using Lanes = std::uint16_t __attribute__((vector_size(16)));
@@ -30,7 +34,11 @@ class PlainSet {
     if (excluded.size() > kMostExcluded) throw "more excluded characters than the lanes test";
     PlainSet set(Kind::AllBut);
     for (std::size_t c = 1; c < set.m_plain.size(); ++c) set.m_plain[c] = true;
-    for (std::size_t i = 0; i < excluded.size(); ++i) set.m_excluded[i] = Splat(excluded[i]);
+    for (std::size_t i = 0; i < excluded.size(); ++i) {
+      if (excluded[i] == 0 || excluded[i] >= 128) throw "an excluded character outside ASCII";
+      set.m_excluded[i] = Splat(excluded[i]);
+      set.m_excludedNibbles[excluded[i] & 15] |= std::uint8_t(1u << (excluded[i] >> 4));
+    }
     set.m_excludedCount = excluded.size();
     return set.Without(excluded);
   }
@@ -49,6 +57,27 @@ class PlainSet {
   static constexpr PlainSet None() { return PlainSet(Kind::None); }
 
   constexpr bool operator()(WCHAR c) const { return c < m_plain.size() && m_plain[c]; }
+
+  constexpr bool IsAllBut() const { return m_kind == Kind::AllBut; }
+
+#if defined(__SSSE3__)
+  // For the 2 * kLaneCount characters at text, a bit for each that an AllBut set holds, the
+  // first lowest: its excluded characters found by a byte shuffle on each nibble.
+  [[gnu::always_inline]] unsigned AcceptsSixteen(const WCHAR* text) const {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + kLaneCount));
+    const __m128i bytes = _mm_packus_epi16(first, second);
+    const __m128i aboveByte = _mm_packus_epi16(_mm_srli_epi16(first, 8), _mm_srli_epi16(second, 8));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i highBits = _mm_shuffle_epi8(_mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0),
+                                              _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble));
+    const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_excludedNibbles.data()));
+    const __m128i excluded = _mm_and_si128(_mm_shuffle_epi8(entries, _mm_and_si128(bytes, nibble)), highBits);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rejected = _mm_or_si128(_mm_or_si128(excluded, aboveByte), _mm_cmpeq_epi8(bytes, zero));
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(rejected, zero)));
+  }
+#endif
 
   // For each lane, all ones where the set certainly holds its character. Inlined always: with
   // the set a constant, the tests not needed for it fold away.
@@ -91,6 +120,7 @@ class PlainSet {
   static constexpr std::size_t kMostExcluded = 12;
   std::array<Lanes, kMostExcluded> m_excluded{};  // AllBut: each listed character in every lane
   std::size_t m_excludedCount = 0;
+  std::array<std::uint8_t, 16> m_excludedNibbles{};  // AllBut: per low nibble, a bit per high nibble
 };
 
 // Two bits for each lane of mask (each lane all ones or all zeros), the first lane lowest.

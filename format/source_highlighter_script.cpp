@@ -71,12 +71,14 @@ template <typename Rules>
 bool FormatWord(const WCHAR*& in, const WCHAR* end, RtfOutput& out) {
   const WCHAR* const word = in;
   const WCHAR* wordEnd = word;
-  while (end - wordEnd >= std::ptrdiff_t(kLaneCount)) {
+  for (; end - wordEnd >= std::ptrdiff_t(kLaneCount); wordEnd += kLaneCount) {
     Lanes lanes;
     __builtin_memcpy(&lanes, wordEnd, sizeof lanes);
     const std::size_t accepted = AcceptedPrefix(kWordCharacters, lanes);
-    wordEnd += accepted;
-    if (accepted < kLaneCount) break;
+    if (accepted < kLaneCount) {
+      wordEnd += accepted;
+      break;
+    }
   }
   while (kWordCharacters(*wordEnd)) ++wordEnd;
   if (*wordEnd > 0xFF) return false;
