@@ -25,8 +25,14 @@ RtfOutput::~RtfOutput() { m_document.resize(std::size_t(m_pos - m_base)); }
 void RtfOutput::Extend() {
   const std::size_t written = std::size_t(m_pos - m_base);
   const std::size_t most = std::size_t(m_limit - m_base) + kMaxStepLength;
+  const std::size_t size = std::min(most, written + kStride);
   // Within the reserved capacity, so the characters do not move.
-  m_document.resize(std::min(most, written + kStride));
+#if defined(__cpp_lib_string_resize_and_overwrite)
+  // Each character past the cursor is written before anything reads it: no filling.
+  m_document.resize_and_overwrite(size, [](WCHAR*, std::size_t count) { return count; });
+#else
+  m_document.resize(size);
+#endif
   m_mark = std::min(m_limit, m_base + m_document.size() - kMaxStepLength);
 }
 
