@@ -3,9 +3,11 @@
 //
 // A step is what one input character makes, at most kMaxStepLength characters. Steps write
 // through a plain pointer; the string's length is kept ahead of the cursor in large strides,
-// inside the one allocation made at the start, so nothing is filled twice. The body ends at
-// its limit: Commit reports when the limit is reached, and a step that went past it is taken
-// back whole, so the document never exceeds its capacity and never ends inside an escape.
+// inside the one allocation made at the start (not filled first where the library allows it,
+// else filled once, just ahead of the writing). Runs of several steps look at the limit once
+// for all they can write (Reserve). The body ends at its limit: Commit reports when the limit
+// is reached, and a step that went past it is taken back whole, so the document never exceeds
+// its capacity and never ends inside an escape.
 #pragma once
 
 #include <algorithm>
