@@ -166,8 +166,9 @@ CodeBlock ClassifyBlock(const WCHAR* at) {
 // Where the run of set bits of mask that starts at from ends (from below kBlockWidth).
 unsigned RunEnd(std::uint64_t mask, unsigned from) { return from + unsigned(std::countr_one(mask >> from)); }
 
-// Each character of a block is at most eight written (a one-letter name with its colours and
-// the delimiter after it), and the last store may reach a word's worth further.
+// No character of a block makes more than eight on average (at most a two-letter name with
+// both colours and a line end: seventeen for three), and the last store may reach a word's
+// worth further.
 constexpr std::ptrdiff_t kMostWrittenByBlock = 8 * kBlockWidth + NameIndex::kLongest;
 // A block and what the last of its words or delimiters may read beyond it.
 constexpr std::ptrdiff_t kReadByBlock = kBlockWidth + NameIndex::kLongest;
@@ -176,7 +177,8 @@ constexpr std::ptrdiff_t kReadByBlock = kBlockWidth + NameIndex::kLongest;
 // its own (fixed marks those, from the first).
 template <typename Rules>
 void WriteGap(const WCHAR* at, unsigned count, std::uint64_t fixed, const WCHAR* end, BodyWriter& body) {
-  if ((fixed & ((std::uint64_t(1) << count) - 1)) == 0) {
+  const std::uint64_t gap = count == kBlockWidth ? ~std::uint64_t(0) : (std::uint64_t(1) << count) - 1;
+  if ((fixed & gap) == 0) {
     body.PutRun(at, count, end);
     return;
   }

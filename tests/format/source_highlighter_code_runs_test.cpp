@@ -89,12 +89,15 @@ std::u16string ModelBody(std::u16string_view text, const std::vector<const Keywo
 // Words of every kind the runs tell apart: names in their cases, other words, words outside
 // ASCII, words around the run width; and the delimiters code state keeps its state at.
 std::u16string RandomCode(std::mt19937& random, const std::vector<const KeywordTable*>& names) {
+  // Longer than a block of runs, with a line end inside.
+  static const std::u16string kLongBlanks = std::u16string(70, u' ') + u"\n" + std::u16string(70, u'\t');
   static const std::u16string_view kWords[] = {u"x",     u"elem",  u"_private", u"$el",    u"0x1F",  u"a1#b",
                                                u"caf\u00E9", u"\u4E2Dx", u"x\u4E2D", u"abcdefghijklmno", u"abcdefghijklmnop",
                                                u"abcdefghijklmnopq", u"@x",      u"\u00E9"};
   static const std::u16string_view kDelimiters[] = {u" ", u"\t", u"\n", u"\r\n", u"(", u")", u".", u";", u",", u"=",
                                                     u"+", u"-",  u"!",  u"|",    u"&", u"?", u"~", u"[", u"]", u"^",
-                                                    u":", u">",  u"{",  u"}",    u"\\", u"\n\t\t", u"  "};
+                                                    u":", u">",  u"{",  u"}",    u"\\", u"\n\t\t", u"  ",
+                                                    std::u16string_view(kLongBlanks)};
   std::u16string text;
   const std::size_t tokens = 10 + random() % 120;
   for (std::size_t t = 0; t < tokens; ++t) {
