@@ -1,8 +1,9 @@
 #include "format/source_highlighter_zoom_wrapper.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
+#include <bit>
+
+#include "format/source_highlighter_plain_set.h"
 
 namespace source_highlighter {
 namespace {
@@ -16,20 +17,29 @@ std::size_t FindLastClosingDiv(std::u16string_view page) {
   return std::max(lower, upper);
 }
 
-// The first occurrence of the id (Horspool's search): the character under the id's last place
-// tells how far the id can move on, most often its whole length.
+// The first occurrence of the id: a lane group of places at a time, where its first three
+// characters are looked for together (rare in pages), and each place found compared whole.
 std::size_t FindZoomElementId(std::u16string_view page) {
   static constexpr std::u16string_view id = kZoomElementId;
-  static constexpr std::array<std::uint8_t, 128> kShift = [] {
-    std::array<std::uint8_t, 128> shift{};
-    shift.fill(std::uint8_t(id.size()));
-    for (std::size_t i = 0; i + 1 < id.size(); ++i) shift[id[i]] = std::uint8_t(id.size() - 1 - i);
-    return shift;
-  }();
-  for (std::size_t at = 0; at + id.size() <= page.size();) {
-    const char16_t last = page[at + id.size() - 1];
-    if (last == id.back() && page.substr(at, id.size()) == id) return at;
-    at += last < kShift.size() ? kShift[last] : id.size();
+  if (page.size() < id.size()) return page.npos;
+  const std::size_t places = page.size() - id.size() + 1;
+  const auto isIdAt = [&](std::size_t at) { return page.substr(at, id.size()) == id; };
+  std::size_t at = 0;
+  // The group's loads reach two characters past it, within the id's length.
+  for (; at + kLaneCount <= places; at += kLaneCount) {
+    Lanes first, second, third;
+    __builtin_memcpy(&first, page.data() + at, sizeof first);
+    __builtin_memcpy(&second, page.data() + at + 1, sizeof second);
+    __builtin_memcpy(&third, page.data() + at + 2, sizeof third);
+    unsigned candidates = ByteBits((first == Splat(id[0])) & (second == Splat(id[1])) & (third == Splat(id[2])));
+    for (; candidates != 0; candidates &= candidates - 1) {
+      const std::size_t place = at + std::size_t(std::countr_zero(candidates)) / 2;
+      candidates &= candidates - 1;  // a lane has two bits
+      if (isIdAt(place)) return place;
+    }
+  }
+  for (; at < places; ++at) {
+    if (isIdAt(at)) return at;
   }
   return page.npos;
 }

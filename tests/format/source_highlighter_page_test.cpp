@@ -135,6 +135,17 @@ INSTANTIATE_TEST_SUITE_P(
         ZoomCase{"FirstOfTwoIds", u"<a __brastel__pellix__zoom__><b __brastel__pellix__zoom__>", u"<b __brastel__pellix__zoom__>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The id at every place of a lane group, after near misses of its first characters.
+TEST(ZoomWrapper, IsFoundAtEveryOffset) {
+  for (std::size_t offset = 0; offset < 40; ++offset) {
+    const std::u16string before = std::u16string(offset, u'_') + u"__b__br<";
+    const std::u16string page = before + u"i __brastel__pellix__zoom__>x" + std::u16string(offset, u'y');
+    const std::optional<std::u16string> shown = source_highlighter::WithoutZoomWrapper(page);
+    ASSERT_TRUE(shown.has_value()) << offset;
+    EXPECT_EQ(*shown, before.substr(0, before.size() - 1) + u"x" + std::u16string(offset, u'y')) << offset;
+  }
+}
+
 TEST(ZoomWrapperInPage, IsNotFormatted) {
   EXPECT_EQ(Readable(HighlightedBody(SourceFormat::Html, u"<body><div id=__brastel__pellix__zoom__>x</div></body>")),
             Readable(uR"(\cf6 <body\cf6 >\cf1 x\cf6 </body\cf6 >\cf1 )"));
