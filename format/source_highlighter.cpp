@@ -7,25 +7,43 @@
 
 namespace {
 
+using source_highlighter::ByteBits;
 using source_highlighter::kLaneCount;
 using source_highlighter::Lanes;
 using source_highlighter::LeadingSetLanes;
 using source_highlighter::Splat;
 
-// The length of a NUL-terminated text, a lane group at a time; the texts shown are megabytes.
-// The loads are aligned to their size, so none reaches into memory the text's last character
-// does not share a block with, like every vector string search's; the sanitizers would still
-// report the characters after the NUL such a load takes in, which are never used.
+// All ones in each lane of the i-th lane group from at (aligned to one) that holds a NUL.
+// Such a load may take in characters after the NUL (see TextLength).
+__attribute__((no_sanitize("address", "thread"))) inline Lanes NulLanes(const WCHAR* at, std::size_t i) {
+  Lanes lanes;
+  __builtin_memcpy(&lanes, __builtin_assume_aligned(at + i * kLaneCount, sizeof(Lanes)), sizeof lanes);
+  return Lanes(lanes == Splat(0));
+}
+
+// The length of a NUL-terminated text, a cache line of lane groups at a time; the texts shown
+// are megabytes. The loads are aligned to a lane group, and whole lines to a line, so none
+// reaches into memory the text's last character does not share a line with, like every vector
+// string search's; the sanitizers would still report the characters after the NUL such a load
+// takes in, which are never used.
 __attribute__((no_sanitize("address", "thread"))) std::size_t TextLength(const WCHAR* text) {
+  constexpr std::size_t kLine = 64;
+  constexpr std::size_t kGroupsPerLine = kLine / sizeof(Lanes);
   const WCHAR* at = text;
   while (reinterpret_cast<std::uintptr_t>(at) % sizeof(Lanes) != 0) {
     if (*at == 0) return std::size_t(at - text);
     ++at;
   }
   while (true) {
-    Lanes lanes;
-    __builtin_memcpy(&lanes, __builtin_assume_aligned(at, sizeof(Lanes)), sizeof lanes);
-    const std::size_t before = LeadingSetLanes(lanes != Splat(0));
+    if (reinterpret_cast<std::uintptr_t>(at) % kLine == 0) {
+      Lanes any = NulLanes(at, 0);
+      for (std::size_t i = 1; i < kGroupsPerLine; ++i) any |= NulLanes(at, i);
+      if (ByteBits(any) == 0) {
+        at += kGroupsPerLine * kLaneCount;
+        continue;
+      }
+    }
+    const std::size_t before = LeadingSetLanes(~NulLanes(at, 0));
     if (before < kLaneCount) return std::size_t(at - text) + before;
     at += kLaneCount;
   }

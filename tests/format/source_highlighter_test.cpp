@@ -64,6 +64,21 @@ TEST(FormatSourceRtf, LongTextKeepsEveryCharacter) {
   EXPECT_EQ(HighlightedBody(SourceFormat::Plain, text), body);
 }
 
+// The text ends at its NUL wherever that falls in a cache line, from every start in one.
+TEST(FormatSourceRtf, MeasuresTheTextFromAnyPlace) {
+  std::u16string buffer(400, u'x');
+  for (std::size_t start = 0; start < 40; ++start) {
+    for (std::size_t length : {0, 1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 100, 200}) {
+      std::u16string text = buffer;
+      text[start + length] = u'\0';
+      std::u16string document;
+      FormatSourceRtf(text.c_str() + start, SourceFormat::Plain, document);
+      EXPECT_EQ(document.size(), kSourceRtfHeader.size() + length + kSourceRtfTrailer.size())
+          << "start " << start << ", length " << length;
+    }
+  }
+}
+
 TEST(FormatSourceRtf, StaysWithinCapacity) {
   // Text that expands the most per character still fits the capacity rule.
   const std::u16string text(4000, u'\uFFFF');
