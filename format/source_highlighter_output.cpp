@@ -6,8 +6,9 @@ namespace source_highlighter {
 namespace {
 
 // How far the string's length runs ahead of the cursor: large enough that extending is rare,
-// small enough that the memory filled stays in proportion to what is written.
-constexpr std::size_t kStride = 4 * 1024;
+// small enough that the memory filled (where it is filled) stays in proportion to what is
+// written.
+constexpr std::size_t kStride = 64 * 1024;
 
 }  // namespace
 
