@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 
 #include "format/source_highlighter_plain_set.h"
 
@@ -17,21 +18,21 @@ std::size_t FindLastClosingDiv(std::u16string_view page) {
   return std::max(lower, upper);
 }
 
-// The first occurrence of the id: a lane group of places at a time, where its first three
-// characters are looked for together (rare in pages), and each place found compared whole.
+// The first occurrence of the id: places where its first character stands (rare in pages),
+// found two lane groups at a time, each compared whole.
 std::size_t FindZoomElementId(std::u16string_view page) {
   static constexpr std::u16string_view id = kZoomElementId;
   if (page.size() < id.size()) return page.npos;
   const std::size_t places = page.size() - id.size() + 1;
   const auto isIdAt = [&](std::size_t at) { return page.substr(at, id.size()) == id; };
+  constexpr std::size_t kWidth = 2 * kLaneCount;
+  static_assert(kWidth <= id.size(), "the loads stay within the page");
   std::size_t at = 0;
-  // The group's loads reach two characters past it, within the id's length.
-  for (; at + kLaneCount <= places; at += kLaneCount) {
-    Lanes first, second, third;
+  for (; at + kWidth <= places; at += kWidth) {
+    Lanes first, second;
     __builtin_memcpy(&first, page.data() + at, sizeof first);
-    __builtin_memcpy(&second, page.data() + at + 1, sizeof second);
-    __builtin_memcpy(&third, page.data() + at + 2, sizeof third);
-    unsigned candidates = ByteBits((first == Splat(id[0])) & (second == Splat(id[1])) & (third == Splat(id[2])));
+    __builtin_memcpy(&second, page.data() + at + kLaneCount, sizeof second);
+    std::uint32_t candidates = ByteBits(first == Splat(id[0])) | ByteBits(second == Splat(id[0])) << 16;
     for (; candidates != 0; candidates &= candidates - 1) {
       const std::size_t place = at + std::size_t(std::countr_zero(candidates)) / 2;
       candidates &= candidates - 1;  // a lane has two bits
