@@ -12,12 +12,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "format/source_highlighter_nibble_sets.h"
 #include "format/source_highlighter_text.h"
 #include "platform/base/types.h"
-
-#if defined(__SSSE3__)
-#include <tmmintrin.h>
-#endif
 
 namespace source_highlighter {
 
@@ -37,7 +34,7 @@ class PlainSet {
     for (std::size_t i = 0; i < excluded.size(); ++i) {
       if (excluded[i] == 0 || excluded[i] >= 128) throw "an excluded character outside ASCII";
       set.m_excluded[i] = Splat(excluded[i]);
-      set.m_excludedNibbles[excluded[i] & 15] |= std::uint8_t(1u << (excluded[i] >> 4));
+      AddToNibbleTable(set.m_excludedNibbles, excluded[i]);
     }
     set.m_excludedCount = excluded.size();
     return set.Without(excluded);
@@ -64,17 +61,13 @@ class PlainSet {
   // For the 2 * kLaneCount characters at text, a bit for each that an AllBut set holds, the
   // first lowest: its excluded characters found by a byte shuffle on each nibble.
   [[gnu::always_inline]] unsigned AcceptsSixteen(const WCHAR* text) const {
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + kLaneCount));
-    const __m128i bytes = _mm_packus_epi16(first, second);
-    const __m128i aboveByte = _mm_packus_epi16(_mm_srli_epi16(first, 8), _mm_srli_epi16(second, 8));
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    const __m128i highBits = _mm_shuffle_epi8(_mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0),
-                                              _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble));
-    const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_excludedNibbles.data()));
-    const __m128i excluded = _mm_and_si128(_mm_shuffle_epi8(entries, _mm_and_si128(bytes, nibble)), highBits);
+    const NibbleBytes bytes(text);
+    const __m128i aboveByte =
+        _mm_packus_epi16(_mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)), 8),
+                         _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + kLaneCount)), 8));
     const __m128i zero = _mm_setzero_si128();
-    const __m128i rejected = _mm_or_si128(_mm_or_si128(excluded, aboveByte), _mm_cmpeq_epi8(bytes, zero));
+    const __m128i rejected = _mm_or_si128(_mm_or_si128(bytes.Members(m_excludedNibbles), aboveByte),
+                                          _mm_cmpeq_epi8(bytes.Bytes(), zero));
     return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(rejected, zero)));
   }
 #endif
@@ -120,7 +113,7 @@ class PlainSet {
   static constexpr std::size_t kMostExcluded = 12;
   std::array<Lanes, kMostExcluded> m_excluded{};  // AllBut: each listed character in every lane
   std::size_t m_excludedCount = 0;
-  std::array<std::uint8_t, 16> m_excludedNibbles{};  // AllBut: per low nibble, a bit per high nibble
+  NibbleTable m_excludedNibbles{};  // AllBut: the excluded characters
 };
 
 // Two bits for each lane of mask (each lane all ones or all zeros), the first lane lowest.
