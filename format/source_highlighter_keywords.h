@@ -1,8 +1,6 @@
-// The names the highlighter colours: five ordered tables and the lookup at a word's start.
+// The names the highlighter colours: five ordered tables, and whether a whole word is an entry.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -12,43 +10,27 @@
 namespace source_highlighter {
 
 // Entries sorted ascending under the table's comparison (code units, or A-Z folded to a-z).
-// A word is an entry when it equals one whole (entries hold no delimiter): the entries are
-// indexed by a hash of the word's first and last characters and its length, so that a lookup
-// compares a word with at most a few entries, and most words with none.
+// A word is an entry when it equals one whole (entries hold no delimiter). The language's
+// NameIndex answers the lookups of the formatters; these tables are its reference, asked only
+// for words it cannot answer.
 class KeywordTable {
  public:
   constexpr KeywordTable(std::span<const std::u16string_view> entries, bool ignoreCase)
-      : m_entries(entries), m_ignoreCase(ignoreCase) {
-    if (m_entries.size() > m_byBucket.size()) throw "more entries than the index holds";
-    for (std::u16string_view entry : m_entries) ++m_bucketBegin[Bucket(entry.data(), entry.size()) + 1];
-    for (std::size_t b = 1; b < m_bucketBegin.size(); ++b) m_bucketBegin[b] += m_bucketBegin[b - 1];
-    std::array<std::uint8_t, kBuckets> filled{};
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
-      const std::size_t bucket = Bucket(m_entries[i].data(), m_entries[i].size());
-      m_byBucket[m_bucketBegin[bucket] + filled[bucket]++] = std::uint8_t(i);
-    }
-  }
+      : m_entries(entries), m_ignoreCase(ignoreCase) {}
 
   constexpr std::span<const std::u16string_view> Entries() const { return m_entries; }
   constexpr bool IgnoresCase() const { return m_ignoreCase; }
   constexpr WCHAR Fold(WCHAR c) const { return m_ignoreCase ? FoldCase(c) : c; }
 
-  // Whether the word of length characters (non-empty) at word equals an entry.
+  // Whether the word of length characters at word equals an entry.
   constexpr bool Contains(const WCHAR* word, std::size_t length) const {
-    const std::size_t bucket = Bucket(word, length);
-    for (std::size_t i = m_bucketBegin[bucket]; i < m_bucketBegin[bucket + 1]; ++i) {
-      if (Equals(m_entries[m_byBucket[i]], word, length)) return true;
+    for (std::u16string_view entry : m_entries) {
+      if (Equals(entry, word, length)) return true;
     }
     return false;
   }
 
  private:
-  static constexpr std::size_t kBuckets = 128;
-
-  constexpr std::size_t Bucket(const WCHAR* word, std::size_t length) const {
-    return (std::size_t(Fold(word[0])) * 7 + std::size_t(Fold(word[length - 1])) * 3 + length * 11) % kBuckets;
-  }
-
   constexpr bool Equals(std::u16string_view entry, const WCHAR* word, std::size_t length) const {
     if (entry.size() != length) return false;
     for (std::size_t i = 0; i < length; ++i) {
@@ -59,8 +41,6 @@ class KeywordTable {
 
   std::span<const std::u16string_view> m_entries;
   bool m_ignoreCase;
-  std::array<std::uint8_t, kBuckets + 1> m_bucketBegin{};  // the bucket's first place in m_byBucket
-  std::array<std::uint8_t, 128> m_byBucket{};              // entry numbers, bucket after bucket
 };
 
 namespace keyword_lists {
@@ -188,7 +168,6 @@ inline constexpr std::u16string_view kVbsFunctions[] = {u"Abs",
 
 }  // namespace keyword_lists
 
-// Visible here, so that each lookup compiles to a few loads from constant data.
 inline constexpr KeywordTable JsKeywords(keyword_lists::kJsKeywords, false);
 inline constexpr KeywordTable JsFunctions(keyword_lists::kJsFunctions, false);
 inline constexpr KeywordTable JsObjects(keyword_lists::kJsObjects, false);

@@ -1,8 +1,8 @@
 // All the names one language colours, in one table a word is looked up in without a branch:
 // every name has a slot of its own, placed by hash and displace (a first hash of the word picks
 // a group, the group's displacement added to a second hash gives the slot), so a word is
-// compared with exactly one slot, all its characters at once. The tables stay the reference:
-// this only answers faster what their lookups answer for a word of up to kLongest characters.
+// compared with exactly one slot, all its characters at once. The language's tables stay the
+// reference: words the slots cannot answer are looked up in them.
 #pragma once
 
 #include <array>
@@ -23,9 +23,11 @@ class NameIndex {
   // The tables must agree on case (all ignore it or none does).
   constexpr NameIndex(std::initializer_list<const KeywordTable*> tables)
       : m_ignoreCase((*tables.begin())->IgnoresCase()) {
+    if (tables.size() > m_tables.size()) throw "more tables than the index keeps";
     std::array<Name, kCapacity> names{};
     std::size_t count = 0;
     for (const KeywordTable* table : tables) {
+      m_tables[m_tableCount++] = table;
       for (std::u16string_view entry : table->Entries()) {
         if (entry.size() > kLongest) continue;
         Name& name = names[count++];
@@ -34,6 +36,18 @@ class NameIndex {
       }
     }
     Place(names, count);
+  }
+
+  // Whether the word of length characters at word, in a text that ends at end, is a name: in
+  // the slots when it is not longer than they hold and they can read that far, else in the
+  // tables.
+  bool IsName(const WCHAR* word, std::size_t length, const WCHAR* end) const {
+    if (length == 0) return false;
+    if (length <= kLongest && end - word >= std::ptrdiff_t(kLongest)) return Contains(word, length);
+    for (std::size_t i = 0; i < m_tableCount; ++i) {
+      if (m_tables[i]->Contains(word, length)) return true;
+    }
+    return false;
   }
 
   // Whether the word of length characters at word (1 to kLongest) is a name; kLongest
@@ -120,6 +134,8 @@ class NameIndex {
   }
 
   bool m_ignoreCase;
+  std::array<const KeywordTable*, 3> m_tables{};
+  std::size_t m_tableCount = 0;
   std::array<std::uint8_t, kGroups> m_displacement{};
   std::array<Name, kCapacity> m_slots{};
 };

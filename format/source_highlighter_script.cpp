@@ -6,7 +6,6 @@
 
 #include "format/source_highlighter_char_classes.h"
 #include "format/source_highlighter_formatters.h"
-#include "format/source_highlighter_keywords.h"
 #include "format/source_highlighter_name_index.h"
 
 namespace source_highlighter {
@@ -25,10 +24,6 @@ struct JavaScriptRules {
   static constexpr bool kSlashComments = true;        // "//" and "/* */"
   static constexpr bool kApostropheComments = false;  // "'" opens a string instead
   static constexpr const NameIndex& kNames = JsNames;
-  static bool InTables(const WCHAR* word, std::size_t length) {
-    return MatchKeyword(word, length, JsKeywords) || MatchKeyword(word, length, JsFunctions) ||
-           MatchKeyword(word, length, JsObjects);
-  }
   static constexpr PlainSet kCode = PlainSet::DelimitersBut(u"\r\n\\{}</'\"");
   static constexpr PlainSet kBlockCommentText = PlainSet::AllBut(u"\r\n\\{}<*");
   static constexpr PlainSet kSingleQuotedText = PlainSet::AllBut(u"\r\n\\{}<'");
@@ -38,24 +33,10 @@ struct VbScriptRules {
   static constexpr bool kSlashComments = false;
   static constexpr bool kApostropheComments = true;  // to the end of the line
   static constexpr const NameIndex& kNames = VbsNames;
-  static bool InTables(const WCHAR* word, std::size_t length) {
-    return MatchKeyword(word, length, VbsKeywords) || MatchKeyword(word, length, VbsFunctions);
-  }
   static constexpr PlainSet kCode = PlainSet::DelimitersBut(u"\r\n\\{}<'\"");
   static constexpr const PlainSet& kBlockCommentText = kNothing;
   static constexpr const PlainSet& kSingleQuotedText = kNothing;
 };
-
-// Whether the word of length characters at word, in a text that ends at end, is one of the
-// language's names: in the index when it can read that far, else in the tables.
-template <typename Rules>
-bool IsName(const WCHAR* word, std::size_t length, const WCHAR* end) {
-  if (length == 0) return false;
-  if (length <= NameIndex::kLongest && end - word >= std::ptrdiff_t(NameIndex::kLongest)) {
-    return Rules::kNames.Contains(word, length);
-  }
-  return Rules::InTables(word, length);
-}
 
 // The end of the word that starts at word: its first delimiter.
 const WCHAR* WordEnd(const WCHAR* word) {
@@ -85,7 +66,7 @@ bool FormatWord(const WCHAR*& in, const WCHAR* end, RtfOutput& out) {
   const std::size_t length = std::size_t(wordEnd - word);
   const std::size_t most = color::Name.size() + RtfOutput::WholeLaneGroups(length) + color::Code.size();
   if (std::ptrdiff_t(most) > out.Span()) return false;
-  out.PutIf(IsName<Rules>(word, length, end), color::Name);
+  out.PutIf(Rules::kNames.IsName(word, length, end), color::Name);
   out.PutRun(word, length, end);
   if (wordEnd < end) out.Put(color::Code);
   in = wordEnd;
@@ -292,7 +273,7 @@ void FormatScript(const WCHAR*& input, const WCHAR* end, RtfOutput& out, bool ne
   State state = State::Code;
   // A character with no rule of its own; names are looked up only where a word starts.
   const auto emitOther = [&](WCHAR c) {
-    if (state == State::Code && IsName<Rules>(in, std::size_t(WordEnd(in) - in), end)) {
+    if (state == State::Code && Rules::kNames.IsName(in, std::size_t(WordEnd(in) - in), end)) {
       out.Put(color::Name);
       out.Put(c);
       state = State::Keyword;

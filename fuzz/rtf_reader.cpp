@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "platform/com/com_ptr.h"
-#include "platform/com/object.h"
-#include "platform/com/platform_module.h"
 #include "platform/controls/rich_edit_document.h"
 #include "platform/controls/rich_edit_embedding.h"
 #include "platform/controls/rich_edit_ole.h"
 #include "platform/controls/rich_edit_rtf.h"
-#include "platform/gdi/bitmap.h"
 #include "platform/user/window.h"
+#include "tests/support/picture_data.h"
 
 namespace {
 
@@ -46,35 +44,14 @@ class Square final : public Embedded {
 };
 
 // A static picture over a bitmap of the fuzzer's, through the platform's OLE pieces.
-class PictureSource : public ombrix::com::ComObjectRoot<ombrix::com::ApartmentThreaded>, public IDataObject {
- public:
-  using Interfaces = ombrix::com::InterfaceList<IDataObject>;
-  HRESULT GetData(FORMATETC*, STGMEDIUM* medium) override {
-    static HBITMAP bitmap = CreateBitmap(7, 19, 1, 32, nullptr);
-    medium->tymed = TYMED_GDI;
-    medium->hBitmap = static_cast<HBITMAP>(OleDuplicateData(bitmap, CF_BITMAP, 0));
-    medium->pUnkForRelease = nullptr;
-    return S_OK;
-  }
-  HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-  HRESULT QueryGetData(FORMATETC*) override { return E_NOTIMPL; }
-  HRESULT GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
-  HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-  HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
-  HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-  HRESULT DUnadvise(DWORD) override { return E_NOTIMPL; }
-  HRESULT EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-};
-
 void InsertPicture(IRichEditOle* ole, LONG cp) {
-  ComPtr<IDataObject> source;
-  ombrix::com::ComObject<PictureSource>::CreateInstance(ombrix::com::PlatformModule(), nullptr, IID_IDataObject,
-                                                        source.ReleaseAndGetVoidAddress());
+  static const HBITMAP bitmap = ombrix::test::MakeSplitBitmap(7, 19, RGB(0, 0, 0), RGB(255, 255, 255));
+  const auto source = ombrix::test::MakeBitmapDataObject(bitmap);
   ComPtr<ILockBytes> bytes;
   CreateILockBytesOnHGlobal(nullptr, TRUE, bytes.ReleaseAndGetAddressOf());
   ComPtr<IStorage> storage;
   StgCreateDocfileOnILockBytes(bytes.Get(), STGM_SHARE_EXCLUSIVE | STGM_CREATE | STGM_READWRITE, 0, storage.ReleaseAndGetAddressOf());
-  FORMATETC format{CF_BITMAP, nullptr, DVASPECT_CONTENT, -1, TYMED_GDI};
+  FORMATETC format = ombrix::test::BitmapFormat();
   ComPtr<IOleObject> object;
   Check(SUCCEEDED(OleCreateStaticFromData(source.Get(), IID_IOleObject, OLERENDER_FORMAT, &format, nullptr, storage.Get(),
                                           object.ReleaseAndGetVoidAddress())));

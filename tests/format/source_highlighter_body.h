@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "format/source_highlighter.h"
+#include "format/source_highlighter_formatters.h"
 
 namespace ombrix::test {
 
@@ -18,6 +19,20 @@ inline std::u16string HighlightedBody(SourceFormat format, std::u16string_view t
     return document;
   }
   return document.substr(kSourceRtfHeader.size(), document.size() - kSourceRtfHeader.size() - kSourceRtfTrailer.size());
+}
+
+// The body one script formatter makes of text on its own, not nested in a page (VBScript is
+// reached in a page only through a script tag's language attribute).
+inline std::u16string ScriptBody(void (*format)(const WCHAR*&, const WCHAR*, source_highlighter::RtfOutput&, bool),
+                                 std::u16string_view text) {
+  const std::u16string source(text);
+  std::u16string body;
+  {
+    source_highlighter::RtfOutput out(body, 10 * source.size() + 16);
+    const WCHAR* in = source.c_str();
+    format(in, in + source.size(), out, false);
+  }
+  return body;
 }
 
 // UTF-16 text shown readably in failure messages (non-ASCII as \x{...}).

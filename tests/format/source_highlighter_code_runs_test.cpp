@@ -14,6 +14,7 @@ namespace source_highlighter {
 namespace {
 
 using ombrix::test::Readable;
+using ombrix::test::ScriptBody;
 
 // Characters the classes must tell apart: every one below 384 and the edges of what packing
 // into bytes saturates.
@@ -114,17 +115,6 @@ std::u16string RandomCode(std::mt19937& random, const std::vector<const KeywordT
   }
   if (random() % 2) text += u"tail";
   return text;
-}
-
-std::u16string ScriptBody(void (*format)(const WCHAR*&, const WCHAR*, RtfOutput&, bool), std::u16string_view text) {
-  const std::u16string source(text);
-  std::u16string body;
-  {
-    RtfOutput out(body, 10 * source.size() + 16);
-    const WCHAR* in = source.c_str();
-    format(in, in + source.size(), out, false);
-  }
-  return body;
 }
 
 struct LanguageCase {

@@ -82,7 +82,7 @@ std::vector<std::u16string> WordsAroundEveryEntry() {
   return words;
 }
 
-// The index must answer as the walk does.
+// The lookup must answer as the walk does.
 TEST_P(Table, LookupAgreesWithTheWalk) {
   const KeywordTable& table = *GetParam().table;
   for (const std::u16string& text : WordsAroundEveryEntry()) {
@@ -102,18 +102,24 @@ struct LanguageCase {
 
 class Language : public testing::TestWithParam<LanguageCase> {};
 
-// A language's index holds exactly the names of its tables: for every word it can answer (up
-// to its longest, with its reading length behind the word) it answers as they do.
+// A language's index answers as its tables do: from its slots for every word they hold (up to
+// its longest, with its reading length behind the word), and from the tables for longer words
+// and for words at the end of a text.
 TEST_P(Language, IndexAgreesWithItsTables) {
   const LanguageCase& language = GetParam();
   std::size_t names = 0;
   for (const std::u16string& text : WordsAroundEveryEntry()) {
     const std::size_t length = WordLength(text);
-    if (length == 0 || length > NameIndex::kLongest) continue;
-    const std::u16string readable = text + std::u16string(NameIndex::kLongest, u' ');
     bool inTables = false;
     for (const KeywordTable* table : language.tables) inTables = inTables || MatchKeyword(text.c_str(), length, *table);
-    EXPECT_EQ(language.names->Contains(readable.c_str(), length), inTables) << ombrix::test::Readable(text);
+    const std::u16string readable = text + std::u16string(NameIndex::kLongest, u' ');
+    if (length != 0 && length <= NameIndex::kLongest) {
+      EXPECT_EQ(language.names->Contains(readable.c_str(), length), inTables) << ombrix::test::Readable(text);
+    }
+    EXPECT_EQ(language.names->IsName(readable.c_str(), length, readable.c_str() + readable.size()), inTables)
+        << ombrix::test::Readable(text);
+    EXPECT_EQ(language.names->IsName(text.c_str(), length, text.c_str() + text.size()), inTables)
+        << "at the end: " << ombrix::test::Readable(text);
     names += inTables;
   }
   EXPECT_GT(names, 0u);

@@ -44,23 +44,11 @@ INSTANTIATE_TEST_SUITE_P(
         HighlightCase{"ClosingTagUnnested", {}, u"a</script>b", uR"(a\cf1 </script\cf1 >b)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The VBScript formatter on its own; in a page it is reached through the language attribute.
-std::u16string VbScriptBody(std::u16string_view text) {
-  const std::u16string source(text);
-  std::u16string body;
-  {
-    source_highlighter::RtfOutput out(body, 10 * source.size() + 16);
-    const char16_t* in = source.c_str();
-    source_highlighter::FormatVbScript(in, in + source.size(), out, false);
-  }
-  return body;
-}
-
 class VbScript : public testing::TestWithParam<HighlightCase> {};
 
 TEST_P(VbScript, GivesBody) {
   const HighlightCase& c = GetParam();
-  EXPECT_EQ(Readable(VbScriptBody(c.text)), Readable(c.body));
+  EXPECT_EQ(Readable(ScriptBody(source_highlighter::FormatVbScript, c.text)), Readable(c.body));
 }
 
 INSTANTIATE_TEST_SUITE_P(
