@@ -64,12 +64,12 @@ function(ombrix_addon_module target version)
     list(GET parts 1 V2)
     list(GET parts 2 V3)
     list(GET parts 3 V4)
-    configure_file(${PROJECT_SOURCE_DIR}/res/version.rc.in ${version_dir}/version.rc @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/addon/res/version.rc.in ${version_dir}/version.rc @ONLY)
   endif()
   add_library(${target}_resources OBJECT)
   target_link_libraries(${target}_resources PRIVATE ombrix_warnings platform)
-  ombrix_resources(${target}_resources ${PROJECT_SOURCE_DIR}/res/ombrix.rc
-                   INCLUDE_DIRECTORIES ${version_dir} ${PROJECT_SOURCE_DIR}/res)
+  ombrix_resources(${target}_resources ${PROJECT_SOURCE_DIR}/addon/res/ombrix.rc
+                   INCLUDE_DIRECTORIES ${version_dir} ${PROJECT_SOURCE_DIR}/addon/res)
   add_library(${target} SHARED $<TARGET_OBJECTS:ombrix_addon_objects> $<TARGET_OBJECTS:${target}_resources>)
   target_link_libraries(${target} PRIVATE ombrix_warnings PUBLIC platform)
   # Like a Windows module, the add-on binds its own functions to itself: a second build loaded

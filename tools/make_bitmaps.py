@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the add-on's bitmaps and writes them as BMP files into res/.
+"""Draws the add-on's bitmaps and writes them as BMP files into addon/res/.
 
 Only the standard library: a small raster of RGB tuples, a few shape primitives and a 5 x 7
 capital font, written out as 24-bit (or, for the separator, 8-bit) bottom-up BMP files.
@@ -369,7 +369,7 @@ def bitmaps():
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "res")
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "addon", "res")
     os.makedirs(folder, exist_ok=True)
     for name, canvas, bits in bitmaps():
         write_bmp(os.path.join(folder, name), canvas, bits)

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "format/source_highlighter.h"
+#include "addon/format/source_highlighter.h"
 #include "host/cli/subcommand.h"
 #include "platform/base/text_conversion.h"
 

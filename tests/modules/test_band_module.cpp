@@ -2,7 +2,7 @@
 // browser's band site, shown and hidden as the browser asks, and a count of the refresh
 // requests (Update) it received. The browser opens it through ShowBrowserBar like the real band.
 
-#include "browser/atl_quorin_panel_info_interface.h"
+#include "addon/browser/atl_quorin_panel_info_interface.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/object_with_site.h"
 #include "platform/interfaces/shlobj.h"

@@ -4,15 +4,15 @@
 
 #include "host/browser/web_browser_object.h"
 #include "host/debug/debug_manager_registration.h"
-#include "module/module_ids.h"
-#include "module/page_info.h"
-#include "module/thread_tables.h"
+#include "addon/module/module_ids.h"
+#include "addon/module/page_info.h"
+#include "addon/module/thread_tables.h"
 #include "platform/base/module.h"
 #include "platform/base/text_conversion.h"
 #include "platform/com/apartment.h"
 #include "platform/com/bstr.h"
 #include "platform/user/window_position.h"
-#include "settings/registry_settings.h"
+#include "addon/settings/registry_settings.h"
 #include "tests/support/host_fixture.h"
 
 extern "C" HRESULT DllRegisterServer();

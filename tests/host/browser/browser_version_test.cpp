@@ -6,11 +6,11 @@
 #include <fstream>
 
 #include "host/browser/browser_modules.h"
-#include "module/module_helpers.h"
+#include "addon/module/module_helpers.h"
 #include "platform/base/module.h"
 #include "platform/base/resource.h"
 #include "platform/base/version_info.h"
-#include "settings/browser_version.h"
+#include "addon/settings/browser_version.h"
 #include "tests/host/browser/browser_test_support.h"
 #include "tests/support/forked_child.h"
 

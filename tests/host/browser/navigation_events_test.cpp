@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/pellix_event_manager.h"
+#include "addon/browser/pellix_event_manager.h"
 #include "host/browser/event_arguments.h"
 #include "host/net/resource_loader.h"
 #include "platform/base/text_conversion.h"

@@ -32,7 +32,7 @@ using ombrix::test::DialogTemplateBuilder;
 namespace {
 
 HIMAGELIST ListFrom(const char* file) {
-  std::ifstream in(std::string(OMBRIX_SOURCE_DIR) + "/res/" + file, std::ios::binary);
+  std::ifstream in(std::string(OMBRIX_SOURCE_DIR) + "/addon/res/" + file, std::ios::binary);
   std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   HBITMAP strip = ombrix::gdi::CreateBitmapFromBmp(data, 0);
   BITMAP info;

@@ -11,7 +11,7 @@
 namespace {
 
 std::vector<std::uint8_t> ReadFile(const std::string& name) {
-  std::ifstream in(std::string(OMBRIX_SOURCE_DIR) + "/res/" + name, std::ios::binary);
+  std::ifstream in(std::string(OMBRIX_SOURCE_DIR) + "/addon/res/" + name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
