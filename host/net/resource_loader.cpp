@@ -62,8 +62,9 @@ LoadedResource LoadResource(std::u16string_view absoluteUrl, const LoaderSetting
     loaded.status = result.status;
     loaded.body = std::move(result.body);
     loaded.contentType = std::move(result.contentType);
+    loaded.noStore = result.noStore;
   }
-  if (loaded.ok()) inet::StoreInUrlCache(absoluteUrl, loaded.body);
+  if (loaded.ok() && !loaded.noStore) inet::StoreInUrlCache(absoluteUrl, loaded.body);
   return loaded;
 }
 

@@ -1,7 +1,8 @@
 // Where the browser's pages, frames and external scripts come from: file:, http: and https:
 // addresses through the platform's transfers (bounded by the settings' time-outs), and pages
 // registered in memory under any address (for tests and built-in pages), which win over the
-// network. Every body that is loaded goes into the URL cache under the address asked for.
+// network. Every body that is loaded goes into the URL cache under the address asked for,
+// except a response that forbids storing (Cache-Control: no-store), as a browser's cache does.
 // Safe to use from any thread.
 #pragma once
 
@@ -23,6 +24,7 @@ struct LoadedResource {
   long status = 0;  // HTTP status (200 for files and memory pages)
   std::string body;
   std::string contentType;
+  bool noStore = false;  // the server forbade keeping the body
 
   bool ok() const { return error == 0 && status >= 200 && status < 400; }
 };

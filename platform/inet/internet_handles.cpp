@@ -103,7 +103,7 @@ HINTERNET InternetOpenUrlW(HINTERNET session, LPCWSTR url, LPCWSTR, DWORD, DWORD
     SetLastError(static_cast<DWORD>(transfer.result.error));
     return nullptr;
   }
-  if (!(flags & INTERNET_FLAG_NO_CACHE_WRITE)) StoreInUrlCache(url, transfer.result.body);
+  if (!(flags & INTERNET_FLAG_NO_CACHE_WRITE) && !transfer.result.noStore) StoreInUrlCache(url, transfer.result.body);
   return Register(std::move(file));
 }
 

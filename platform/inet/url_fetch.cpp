@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <mutex>
 
@@ -115,7 +117,41 @@ std::string EscapeUnsafeBytes(const std::string& url) {
   return out;
 }
 
+std::string_view Trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// Every Cache-Control header of the last response (a response may repeat it).
+bool ResponseForbidsStoring(CURL* handle) {
+  for (std::size_t index = 0;; ++index) {
+    curl_header* header = nullptr;
+    if (curl_easy_header(handle, "Cache-Control", index, CURLH_HEADER, -1, &header) != CURLHE_OK) return false;
+    if (CacheControlForbidsStoring(header->value)) return true;
+    if (index + 1 >= header->amount) return false;
+  }
+}
+
 }  // namespace
+
+bool CacheControlForbidsStoring(std::string_view value) {
+  while (!value.empty()) {
+    const auto comma = value.find(',');
+    std::string_view directive = value.substr(0, comma);
+    directive = Trimmed(directive.substr(0, directive.find('=')));
+    if (EqualsIgnoringCase(directive, "no-store")) return true;
+    if (comma == std::string_view::npos) break;
+    value.remove_prefix(comma + 1);
+  }
+  return false;
+}
 
 FetchResult Fetch(const std::string& utf8Url, const FetchSettings& settings) {
   InitialiseCurlOnce();
@@ -158,6 +194,7 @@ FetchResult Fetch(const std::string& utf8Url, const FetchSettings& settings) {
   }
   char* finalUrl = nullptr;
   if (curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &finalUrl) == CURLE_OK && finalUrl) result.finalUrl = finalUrl;
+  result.noStore = ResponseForbidsStoring(handle);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/base/winerror.h"
 
@@ -24,7 +25,11 @@ struct FetchResult {
   std::string body;
   std::string contentType;
   std::string finalUrl;  // after redirects
+  bool noStore = false;  // the last response said Cache-Control: no-store
 };
+
+// Whether a Cache-Control header value holds the no-store directive (names without case).
+bool CacheControlForbidsStoring(std::string_view value);
 
 FetchResult Fetch(const std::string& utf8Url, const FetchSettings& settings);
 

@@ -50,9 +50,10 @@ void LocalHttpServer::ServeFolder(const std::string& prefix, const std::filesyst
 }
 
 void LocalHttpServer::ServeText(const std::string& path, const std::string& contentType, const std::string& body,
-                                int status) {
-  m_impl->server.Get(path, [contentType, body, status](const httplib::Request&, httplib::Response& response) {
+                                int status, const Headers& headers) {
+  m_impl->server.Get(path, [contentType, body, status, headers](const httplib::Request&, httplib::Response& response) {
     response.status = status;
+    for (const auto& [name, value] : headers) response.set_header(name, value);
     response.set_content(body, contentType);
   });
 }

@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace ombrix::test {
 
@@ -23,7 +25,9 @@ class LocalHttpServer {
 
   // Files below folder answer under prefix ("/pages/" serves folder/x.html at /pages/x.html).
   void ServeFolder(const std::string& prefix, const std::filesystem::path& folder);
-  void ServeText(const std::string& path, const std::string& contentType, const std::string& body, int status = 200);
+  using Headers = std::vector<std::pair<std::string, std::string>>;
+  void ServeText(const std::string& path, const std::string& contentType, const std::string& body, int status = 200,
+                 const Headers& headers = {});
   int port() const { return m_port; }
   // "http://127.0.0.1:PORT" followed by path.
   std::string Url(const std::string& path) const;

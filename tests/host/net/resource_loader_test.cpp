@@ -44,6 +44,19 @@ TEST(ResourceLoader, FailuresAreNotCached) {
   EXPECT_FALSE(ombrix::inet::FindInUrlCache(missing));
 }
 
+TEST(ResourceLoader, ABodyThatMayNotBeStoredIsNotCached) {
+  ombrix::test::LocalHttpServer server;
+  server.ServeText("/kept.js", "text/javascript", "kept();", 200, {{"Cache-Control", "max-age=60"}});
+  server.ServeText("/secret.js", "text/javascript", "secret();", 200, {{"Cache-Control", "no-store"}});
+  for (const auto& [path, cached] : {std::pair{"/kept.js", true}, std::pair{"/secret.js", false}}) {
+    const std::u16string url = Utf8ToWide(server.Url(path));
+    const LoadedResource loaded = LoadResource(url, LoaderSettings{});
+    ASSERT_TRUE(loaded.ok()) << path;
+    EXPECT_FALSE(loaded.body.empty()) << path;  // the page still gets the body
+    EXPECT_EQ(ombrix::inet::FindInUrlCache(url) != nullptr, cached) << path;
+  }
+}
+
 TEST(ResourceLoader, SilentServerIsBoundedByTheTimeout) {
   ombrix::test::SilentServer silent;
   LoaderSettings settings;

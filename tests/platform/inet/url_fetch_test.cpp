@@ -24,6 +24,37 @@ class UrlFetch : public ::testing::Test {
   ombrix::test::LocalHttpServer server;
 };
 
+TEST(CacheControl, NoStoreIsFoundAmongTheDirectives) {
+  const struct {
+    const char* value;
+    bool forbids;
+  } cases[] = {
+      {"no-store", true},       {"No-Store", true},        {"private, no-store", true},
+      {" max-age=0 ,no-store ", true}, {"no-cache", false},  {"no-storeroom", false},
+      {"max-age=60", false},    {"", false},               {"private,  , no-store=1", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ombrix::inet::CacheControlForbidsStoring(c.value), c.forbids) << c.value;
+}
+
+TEST_F(UrlFetch, ResponsesSayWhetherTheyMayBeStored) {
+  const struct {
+    const char* path;
+    ombrix::test::LocalHttpServer::Headers headers;
+    bool noStore;
+  } cases[] = {
+      {"/plain", {}, false},
+      {"/cached", {{"Cache-Control", "max-age=60"}}, false},
+      {"/forbidden", {{"Cache-Control", "no-cache, no-store"}}, true},
+      {"/repeated", {{"Cache-Control", "private"}, {"Cache-Control", "no-store"}}, true},
+  };
+  for (const auto& c : cases) server.ServeText(c.path, "text/javascript", "x();", 200, c.headers);
+  for (const auto& c : cases) {
+    const auto result = Fetch(server.Url(c.path), {});
+    ASSERT_EQ(result.error, ERROR_SUCCESS) << c.path;
+    EXPECT_EQ(result.noStore, c.noStore) << c.path;
+  }
+}
+
 TEST_F(UrlFetch, TheTransfersOfOneThreadShareAConnection) {
   for (int i = 0; i < 10; ++i) {
     const auto result = Fetch(server.Url(i % 2 ? "/a" : "/b"), {});
