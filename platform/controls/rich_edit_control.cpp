@@ -593,6 +593,9 @@ void Typed(HWND hwnd, RichEditState& state, WCHAR unit) {
   Replace(hwnd, state, from, to, typed);
 }
 
+// Zero (or less) restores the limit a rich edit has when no limit is given.
+void SetLimit(RichEditState& state, LPARAM limit) { state.limit = limit > 0 ? static_cast<std::size_t>(limit) : 65536; }
+
 LRESULT RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool ansi) {
   if (message == WM_NCCREATE) return Create(hwnd, lParam, ansi);
   RichEditState* state = State(hwnd);
@@ -685,8 +688,8 @@ LRESULT RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool
       InvalidateRect(hwnd, nullptr, TRUE);
       return static_cast<LRESULT>(previous);
     }
-    case EM_EXLIMITTEXT:
-    case EM_LIMITTEXT: state->limit = lParam > 0 ? static_cast<std::size_t>(lParam) : 65536; return 0;
+    case EM_LIMITTEXT: SetLimit(*state, static_cast<LPARAM>(wParam)); return 0;
+    case EM_EXLIMITTEXT: SetLimit(*state, lParam); return 0;
     case EM_GETLIMITTEXT: return static_cast<LRESULT>(state->limit);
     case EM_SETOPTIONS: return SetOptions(hwnd, *state, wParam, lParam);
     case EM_GETOPTIONS: return state->options;

@@ -225,6 +225,31 @@ TEST_F(RichEditTest, LimitCutsInsertedText) {
   EXPECT_EQ(Text(edit), u"12345678");
 }
 
+// EM_LIMITTEXT takes the limit in wParam, EM_EXLIMITTEXT in lParam; zero means the default.
+TEST_F(RichEditTest, LimitIsReadFromTheParameterOfItsMessage) {
+  struct Case {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT limit;
+  };
+  const Case cases[] = {
+      {EM_LIMITTEXT, 8, 0, 8},
+      {EM_LIMITTEXT, 0, 8, 65536},
+      {EM_EXLIMITTEXT, 0, 8, 8},
+      {EM_EXLIMITTEXT, 8, 0, 65536},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "message " << c.message << " wParam " << c.wParam << " lParam " << c.lParam);
+    HWND edit = Make();
+    Send(edit, c.message, c.wParam, c.lParam);
+    EXPECT_EQ(Send(edit, EM_GETLIMITTEXT), c.limit);
+    SetWindowTextW(edit, u"1234567890");
+    EXPECT_EQ(Text(edit).size(), std::min<std::size_t>(10, static_cast<std::size_t>(c.limit)));
+    DestroyWindow(edit);
+  }
+}
+
 TEST_F(RichEditTest, ScrollsByLinesAndToTheCaret) {
   HWND edit = Make(kMultiline, 200, 5 * lineHeight);
   for (int i = 0; i < 20; ++i) Append(edit, u"{\\rtf1 line\\par}");
