@@ -264,7 +264,7 @@ std::optional<LRESULT> SendAcross(Guard& guard, const Window& target, UINT messa
   ThreadQueue* targetQueue = manager.QueueOf(target.threadId);
   if (!targetQueue) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
+    return std::nullopt;
   }
   ThreadQueue& self = manager.CurrentQueue();
   auto sent = std::make_shared<SentMessage>();
@@ -380,8 +380,7 @@ BOOL SendNotifyMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     if (proc) proc(hWnd, Msg, wParam, lParam);
     return TRUE;
   }
-  SendAcross(guard, *window, Msg, wParam, lParam, std::nullopt, false);
-  return TRUE;
+  return SendAcross(guard, *window, Msg, wParam, lParam, std::nullopt, false) ? TRUE : FALSE;
 }
 
 BOOL InSendMessage() {

@@ -15,7 +15,8 @@ bool Retrieve(Guard& guard, ThreadQueue& queue, MSG* out, HWND filter, UINT firs
 // Sleeps until something arrives or the next timer falls due.
 void WaitForInput(Guard& guard, ThreadQueue& queue);
 // Sends to a window of another thread and waits for the answer (unless told not to), handling
-// messages sent to this thread meanwhile; nullopt when the deadline passes first.
+// messages sent to this thread meanwhile; nullopt when the deadline passes first or the target
+// window has no thread with a queue to handle it.
 std::optional<LRESULT> SendAcross(Guard& guard, const Window& target, UINT message, WPARAM wParam, LPARAM lParam,
                                   std::optional<Clock::time_point> deadline, bool waitForAnswer);
 

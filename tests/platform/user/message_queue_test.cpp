@@ -166,6 +166,28 @@ TEST(MessageQueue, SendTimeoutGivesUpButTheTargetStillHandlesIt) {
   EXPECT_EQ(result, 5u);
 }
 
+// The root windows belong to no thread: no queue could ever answer a message sent to them.
+TEST(MessageQueue, SendsToAWindowWithoutAQueueFail) {
+  struct Case {
+    const char* name;
+    HWND window;
+  };
+  HWND messageOnly = CreateWindowExW(0, u"Static", u"", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  const Case cases[] = {{"desktop", GetDesktopWindow()}, {"message root", GetAncestor(messageOnly, GA_PARENT)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(IsWindow(c.window));
+    DWORD_PTR result = 77;
+    SetLastError(0);
+    EXPECT_EQ(SendMessageTimeoutW(c.window, WM_USER, 0, 0, SMTO_NORMAL, 5000, &result), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_EQ(result, 77u) << "no answer to report";
+    SetLastError(0);
+    EXPECT_FALSE(SendNotifyMessageW(c.window, WM_USER, 0, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+  }  DestroyWindow(messageOnly);
+}
+
 LRESULT Painting(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (MessageLog* log = MessageLog::Active()) log->Record(hwnd, message, wParam);
   return DefWindowProcW(hwnd, message, wParam, lParam);
