@@ -138,12 +138,12 @@ ModalResult RunModalLoop(HWND dialog, bool show) {
     bool exists = false;
     if (auto result = EndedWith(dialog, exists)) return ModalResult{true, *result};
     if (!exists) return ModalResult{};
-    if (show) {
+    MSG message;
+    if (show && !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
       ShowWindow(dialog, SW_SHOWNORMAL);
       show = false;
       continue;
     }
-    MSG message;
     BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got == 0) {
       PostQuitMessage(static_cast<int>(message.wParam));

@@ -160,6 +160,43 @@ TEST(DialogManager, EscapeAndEnterAnswerCancelAndTheDefaultButton) {
   }
 }
 
+// A modal dialog is shown when its loop first finds the queue empty: one that a queued message
+// ends is never visible; one that has to wait is shown, and ends on the message its showing posts.
+struct Showing {
+  bool postAtInit = false;
+  bool shown = false;
+  bool visibleAtEnd = false;
+};
+
+INT_PTR ShowingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+  auto* showing = reinterpret_cast<Showing*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  if (!showing) return FALSE;
+  if (message == WM_INITDIALOG && showing->postAtInit) PostMessageW(dialog, WM_USER, 0, 0);
+  if (message == WM_SHOWWINDOW && wParam) {
+    showing->shown = true;
+    PostMessageW(dialog, WM_USER, 0, 0);
+  }
+  if (message == WM_USER) {
+    showing->visibleAtEnd = IsWindowVisible(dialog) != FALSE;
+    EndDialog(dialog, 9);
+  }
+  return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+TEST(DialogManager, AModalDialogIsShownOnlyWhenItsLoopHasToWait) {
+  const auto data = OptionsTemplate(u"Shown when idle");
+  for (bool postAtInit : {true, false}) {
+    SCOPED_TRACE(postAtInit ? "a message queued at init" : "nothing queued");
+    Showing showing{postAtInit};
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(data.data()), nullptr, ShowingProc,
+                                      reinterpret_cast<LPARAM>(&showing)),
+              9);
+    EXPECT_EQ(showing.shown, !postAtInit);
+    EXPECT_EQ(showing.visibleAtEnd, !postAtInit);
+  }
+}
+
 TEST(DialogManager, ADialogEndedDuringInitIsNeverShownAndMalformedTemplatesFail) {
   const auto data = OptionsTemplate(u"Ends at once");
   auto endAtOnce = [](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
