@@ -596,98 +596,181 @@ void Typed(HWND hwnd, RichEditState& state, WCHAR unit) {
 // Zero (or less) restores the limit a rich edit has when no limit is given.
 void SetLimit(RichEditState& state, LPARAM limit) { state.limit = limit > 0 ? static_cast<std::size_t>(limit) : 65536; }
 
+LRESULT Destroyed(HWND hwnd, RichEditState* state) {
+  SetWindowLongPtrW(hwnd, 0, 0);
+  delete state;
+  return 0;
+}
+
+void SetFont(HWND hwnd, RichEditState& state, HFONT font, bool redraw) {
+  state.font = font;
+  state.fonts.SetBase(font);
+  state.baseLine.reset();
+  Relayout(hwnd, state);
+  if (redraw) InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void Resized(HWND hwnd, RichEditState& state) {
+  if (!state.customRect) Relayout(hwnd, state);
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+POINT MousePoint(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+void ButtonDown(HWND hwnd, RichEditState& state, bool extend, POINT point) {
+  if (GetFocus() != hwnd) SetFocus(hwnd);
+  const std::size_t at = CharFromPoint(hwnd, state, point);
+  Select(hwnd, state, extend ? state.anchor : at, at);
+  state.dragging = true;
+  SetCapture(hwnd);
+}
+
+void MouseMoved(HWND hwnd, RichEditState& state, POINT point) {
+  if (state.dragging) Select(hwnd, state, state.anchor, CharFromPoint(hwnd, state, point));
+}
+
+void ButtonUp(HWND hwnd, RichEditState& state) {
+  if (!state.dragging) return;
+  state.dragging = false;
+  if (GetCapture() == hwnd) ReleaseCapture();
+}
+
+// Three lines per notch of the wheel, through EM_LINESCROLL as a subclass would see it.
+LRESULT Wheel(HWND hwnd, WPARAM wParam) {
+  const int lines = -static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(wParam))) / 120 * 3;
+  return SendMessageW(hwnd, EM_LINESCROLL, 0, lines);
+}
+
+LRESULT GetSel(const RichEditState& state, DWORD* from, DWORD* to) {
+  const auto [start, end] = Selection(state);
+  if (from) *from = static_cast<DWORD>(start);
+  if (to) *to = static_cast<DWORD>(end);
+  return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(std::min<std::size_t>(start, 0xFFFF)), static_cast<WORD>(std::min<std::size_t>(end, 0xFFFF))));
+}
+
+LRESULT ExGetSel(const RichEditState& state, CHARRANGE* range) {
+  const auto [from, to] = Selection(state);
+  if (range) *range = {static_cast<LONG>(from), static_cast<LONG>(to)};
+  return 0;
+}
+
+LRESULT ExSetSel(HWND hwnd, RichEditState& state, const CHARRANGE* range) {
+  if (range) SetSelection(hwnd, state, range->cpMin, range->cpMax);
+  return static_cast<LRESULT>(Selection(state).second);
+}
+
+// Plain text continues the format before it; rich text starts from the default format.
+void ReplaceSel(HWND hwnd, RichEditState& state, LPCWSTR replacement) {
+  const auto [from, to] = Selection(state);
+  const std::u16string_view text = replacement ? replacement : u"";
+  Replace(hwnd, state, from, to, IsRichText(text) ? ReadRtf(text, state.insertion) : PlainText(text, InsertedFormat(state, from)));
+}
+
+LRESULT SetBackground(HWND hwnd, RichEditState& state, bool system, COLORREF color) {
+  const COLORREF previous = Background(state);
+  state.systemBackground = system;
+  state.background = color;
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return static_cast<LRESULT>(previous);
+}
+
+LRESULT LineLength(const RichEditState& state, LONG position) {
+  const std::size_t line = state.layout.lineOf(static_cast<std::size_t>(std::max<LONG>(0, position)));
+  return static_cast<LRESULT>(VisibleEnd(state, line) - state.layout.lineStart(line));
+}
+
+// A negative position asks for the caret's line.
+LRESULT LineFromChar(const RichEditState& state, LONG position) {
+  return static_cast<LRESULT>(state.layout.lineOf(position < 0 ? state.caret : static_cast<std::size_t>(position)));
+}
+
+LRESULT LineScroll(HWND hwnd, RichEditState& state, LONG columns, LONG lines) {
+  const long last = static_cast<long>(state.layout.lineCount()) - 1;
+  state.firstLine = static_cast<std::size_t>(std::clamp<long>(static_cast<long>(state.firstLine) + lines, 0, last));
+  state.xScroll = std::max(0, state.xScroll + static_cast<int>(columns) * 8);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return TRUE;
+}
+
+void ScrollCaret(HWND hwnd, RichEditState& state) {
+  ScrollToCaret(hwnd, state);
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+LRESULT PosFromChar(HWND hwnd, RichEditState& state, POINTL* out, LONG position) {
+  if (!out) return 0;
+  const POINT point = PositionOf(hwnd, state, static_cast<std::size_t>(std::max<LONG>(0, position)));
+  *out = {point.x, point.y};
+  return 0;
+}
+
+LRESULT CharFromPos(HWND hwnd, RichEditState& state, const POINTL* point) {
+  return point ? static_cast<LRESULT>(CharFromPoint(hwnd, state, {point->x, point->y})) : 0;
+}
+
+LRESULT GetRect(HWND hwnd, const RichEditState& state, RECT* out) {
+  if (out) *out = FormatRect(hwnd, state);
+  return 0;
+}
+
+// Without a rectangle the control goes back to its client area.
+LRESULT SetRect(HWND hwnd, RichEditState& state, const RECT* rect, bool redraw) {
+  state.customRect = rect != nullptr;
+  if (rect) state.formatRect = *rect;
+  Relayout(hwnd, state);
+  if (redraw) InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+// Without a device, width 0 wraps at the window; any other width means no wrapping.
+LRESULT SetTargetDevice(HWND hwnd, RichEditState& state, LPARAM lineWidth) {
+  state.wrapAtWindow = lineWidth == 0;
+  Relayout(hwnd, state);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return TRUE;
+}
+
+void SetAutoUrl(HWND hwnd, RichEditState& state, bool detect) {
+  state.autoUrl = detect;
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
 LRESULT RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool ansi) {
   if (message == WM_NCCREATE) return Create(hwnd, lParam, ansi);
   RichEditState* state = State(hwnd);
   if (!state) return DefWindowProcW(hwnd, message, wParam, lParam);
+  const auto longW = static_cast<LONG>(wParam);
+  const auto longL = static_cast<LONG>(lParam);
   switch (message) {
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(hwnd, 0, 0);
-      delete state;
-      return 0;
+    case WM_NCDESTROY: return Destroyed(hwnd, state);
     case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-    case WM_SETTEXT:
-      SetText(hwnd, *state, lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"");
-      return TRUE;
+    case WM_SETTEXT: SetText(hwnd, *state, lParam ? reinterpret_cast<LPCWSTR>(lParam) : u""); return TRUE;
     case WM_GETTEXT: return CopyText(TextWithLineEnds(*state), wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(state->document.size() + state->document.paragraphMarks());
-    case WM_SETFONT:
-      state->font = reinterpret_cast<HFONT>(wParam);
-      state->fonts.SetBase(state->font);
-      state->baseLine.reset();
-      Relayout(hwnd, *state);
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+    case WM_SETFONT: SetFont(hwnd, *state, reinterpret_cast<HFONT>(wParam), LOWORD(lParam) != 0); return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(state->font);
-    case WM_SIZE:
-      if (!state->customRect) Relayout(hwnd, *state);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+    case WM_SIZE: Resized(hwnd, *state); return 0;
     case WM_PAINT: Paint(hwnd, *state); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
     case WM_CHAR: Typed(hwnd, *state, static_cast<WCHAR>(wParam)); return 0;
-    case WM_LBUTTONDOWN: {
-      if (GetFocus() != hwnd) SetFocus(hwnd);
-      const std::size_t at = CharFromPoint(hwnd, *state, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      Select(hwnd, *state, (wParam & MK_SHIFT) ? state->anchor : at, at);
-      state->dragging = true;
-      SetCapture(hwnd);
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-      if (state->dragging)
-        Select(hwnd, *state, state->anchor, CharFromPoint(hwnd, *state, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
-      return 0;
-    case WM_LBUTTONUP:
-      if (state->dragging) {
-        state->dragging = false;
-        if (GetCapture() == hwnd) ReleaseCapture();
-      }
-      return 0;
-    case WM_MOUSEWHEEL: {
-      const int lines = -static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(wParam))) / 120 * 3;
-      return SendMessageW(hwnd, EM_LINESCROLL, 0, lines);
-    }
-    case EM_GETSEL: {
-      const auto [from, to] = Selection(*state);
-      if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(from);
-      if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(to);
-      return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(std::min<std::size_t>(from, 0xFFFF)), static_cast<WORD>(std::min<std::size_t>(to, 0xFFFF))));
-    }
-    case EM_SETSEL: SetSelection(hwnd, *state, static_cast<LONG>(wParam), static_cast<LONG>(lParam)); return 0;
-    case EM_EXGETSEL: {
-      const auto [from, to] = Selection(*state);
-      if (lParam) *reinterpret_cast<CHARRANGE*>(lParam) = {static_cast<LONG>(from), static_cast<LONG>(to)};
-      return 0;
-    }
-    case EM_EXSETSEL: {
-      if (!lParam) return static_cast<LRESULT>(Selection(*state).second);
-      const CHARRANGE range = *reinterpret_cast<const CHARRANGE*>(lParam);
-      SetSelection(hwnd, *state, range.cpMin, range.cpMax);
-      return static_cast<LRESULT>(Selection(*state).second);
-    }
-    case EM_REPLACESEL: {
-      const auto [from, to] = Selection(*state);
-      // Plain text continues the format before it; rich text starts from the default format.
-      const std::u16string_view text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
-      Replace(hwnd, *state, from, to, IsRichText(text) ? ReadRtf(text, state->insertion) : PlainText(text, InsertedFormat(*state, from)));
-      return 0;
-    }
+    case WM_LBUTTONDOWN: ButtonDown(hwnd, *state, (wParam & MK_SHIFT) != 0, MousePoint(lParam)); return 0;
+    case WM_MOUSEMOVE: MouseMoved(hwnd, *state, MousePoint(lParam)); return 0;
+    case WM_LBUTTONUP: ButtonUp(hwnd, *state); return 0;
+    case WM_MOUSEWHEEL: return Wheel(hwnd, wParam);
+    case EM_GETSEL: return GetSel(*state, reinterpret_cast<DWORD*>(wParam), reinterpret_cast<DWORD*>(lParam));
+    case EM_SETSEL: SetSelection(hwnd, *state, longW, longL); return 0;
+    case EM_EXGETSEL: return ExGetSel(*state, reinterpret_cast<CHARRANGE*>(lParam));
+    case EM_EXSETSEL: return ExSetSel(hwnd, *state, reinterpret_cast<const CHARRANGE*>(lParam));
+    case EM_REPLACESEL: ReplaceSel(hwnd, *state, reinterpret_cast<LPCWSTR>(lParam)); return 0;
     case EM_GETOLEINTERFACE: return GetOleInterface(hwnd, *state, reinterpret_cast<IRichEditOle**>(lParam));
     case EM_GETSELTEXT: return GetSelText(*state, lParam);
     case WM_COPY: CopySelection(hwnd, *state); return 0;
     case EM_SETCHARFORMAT: return SetCharFormat(hwnd, *state, wParam, reinterpret_cast<const CHARFORMAT2W*>(lParam));
     case EM_GETCHARFORMAT: return GetCharFormat(*state, wParam, reinterpret_cast<CHARFORMAT2W*>(lParam));
-    case EM_SETBKGNDCOLOR: {
-      const COLORREF previous = Background(*state);
-      state->systemBackground = wParam != 0;
-      state->background = static_cast<COLORREF>(lParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return static_cast<LRESULT>(previous);
-    }
+    case EM_SETBKGNDCOLOR: return SetBackground(hwnd, *state, wParam != 0, static_cast<COLORREF>(lParam));
     case EM_LIMITTEXT: SetLimit(*state, static_cast<LPARAM>(wParam)); return 0;
     case EM_EXLIMITTEXT: SetLimit(*state, lParam); return 0;
     case EM_GETLIMITTEXT: return static_cast<LRESULT>(state->limit);
@@ -697,52 +780,19 @@ LRESULT RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool
     case EM_HIDESELECTION: InvalidateRect(hwnd, nullptr, TRUE); return 0;
     case EM_GETLINECOUNT: return static_cast<LRESULT>(state->layout.lineCount());
     case EM_LINEINDEX: return LineIndex(*state, wParam);
-    case EM_LINELENGTH: {
-      const std::size_t line = state->layout.lineOf(static_cast<std::size_t>(std::max<LONG>(0, static_cast<LONG>(wParam))));
-      return static_cast<LRESULT>(VisibleEnd(*state, line) - state->layout.lineStart(line));
-    }
-    case EM_LINEFROMCHAR:
-    case EM_EXLINEFROMCHAR: {
-      const auto position = static_cast<LONG>(message == EM_EXLINEFROMCHAR ? lParam : static_cast<LPARAM>(wParam));
-      return static_cast<LRESULT>(state->layout.lineOf(position < 0 ? state->caret : static_cast<std::size_t>(position)));
-    }
+    case EM_LINELENGTH: return LineLength(*state, longW);
+    case EM_LINEFROMCHAR: return LineFromChar(*state, longW);
+    case EM_EXLINEFROMCHAR: return LineFromChar(*state, longL);
     case EM_GETFIRSTVISIBLELINE: return static_cast<LRESULT>(state->firstLine);
-    case EM_LINESCROLL: {
-      const long last = static_cast<long>(state->layout.lineCount()) - 1;
-      state->firstLine = static_cast<std::size_t>(std::clamp<long>(static_cast<long>(state->firstLine) + static_cast<LONG>(lParam), 0, last));
-      state->xScroll = std::max(0, state->xScroll + static_cast<int>(static_cast<LONG>(wParam)) * 8);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return TRUE;
-    }
-    case EM_SCROLLCARET: ScrollToCaret(hwnd, *state); InvalidateRect(hwnd, nullptr, TRUE); return 0;
-    case EM_POSFROMCHAR: {
-      if (!wParam) return 0;
-      const POINT point = PositionOf(hwnd, *state, static_cast<std::size_t>(std::max<LONG>(0, static_cast<LONG>(lParam))));
-      *reinterpret_cast<POINTL*>(wParam) = {point.x, point.y};
-      return 0;
-    }
-    case EM_CHARFROMPOS: {
-      if (!lParam) return 0;
-      const POINTL point = *reinterpret_cast<const POINTL*>(lParam);
-      return static_cast<LRESULT>(CharFromPoint(hwnd, *state, {point.x, point.y}));
-    }
-    case EM_GETRECT:
-      if (lParam) *reinterpret_cast<RECT*>(lParam) = FormatRect(hwnd, *state);
-      return 0;
+    case EM_LINESCROLL: return LineScroll(hwnd, *state, longW, longL);
+    case EM_SCROLLCARET: ScrollCaret(hwnd, *state); return 0;
+    case EM_POSFROMCHAR: return PosFromChar(hwnd, *state, reinterpret_cast<POINTL*>(wParam), longL);
+    case EM_CHARFROMPOS: return CharFromPos(hwnd, *state, reinterpret_cast<const POINTL*>(lParam));
+    case EM_GETRECT: return GetRect(hwnd, *state, reinterpret_cast<RECT*>(lParam));
     case EM_SETRECT:
-    case EM_SETRECTNP:
-      state->customRect = lParam != 0;
-      if (lParam) state->formatRect = *reinterpret_cast<const RECT*>(lParam);
-      Relayout(hwnd, *state);
-      if (message == EM_SETRECT) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case EM_SETTARGETDEVICE:
-      // Without a device, width 0 wraps at the window; any other width means no wrapping.
-      state->wrapAtWindow = lParam == 0;
-      Relayout(hwnd, *state);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return TRUE;
-    case EM_AUTOURLDETECT: state->autoUrl = wParam != 0; InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case EM_SETRECTNP: return SetRect(hwnd, *state, reinterpret_cast<const RECT*>(lParam), message == EM_SETRECT);
+    case EM_SETTARGETDEVICE: return SetTargetDevice(hwnd, *state, lParam);
+    case EM_AUTOURLDETECT: SetAutoUrl(hwnd, *state, wParam != 0); return 0;
     case EM_GETAUTOURLDETECT: return state->autoUrl ? TRUE : FALSE;
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
