@@ -228,6 +228,7 @@ void HandleIncoming(Guard& guard, ThreadQueue& queue) {
     WNDPROC proc = window ? window->proc : nullptr;
     queue.handling.push_back(sent);
     guard.unlock();
+    AssertUnlocked();
     LRESULT result = proc ? proc(sent->hwnd, sent->message, sent->wParam, sent->lParam) : 0;
     guard.lock();
     queue.handling.pop_back();
@@ -290,6 +291,7 @@ std::optional<LRESULT> SendAcross(Guard& guard, const Window& target, UINT messa
 }
 
 LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  AssertUnlocked();
   auto guard = Manager().Lock();
   Window* window = Manager().Find(hwnd);
   if (!window) {
@@ -463,6 +465,7 @@ BOOL TranslateMessage(const MSG* lpMsg) {
 
 LRESULT DispatchMessageW(const MSG* lpMsg) {
   if (!lpMsg) return 0;
+  AssertUnlocked();
   auto guard = Manager().Lock();
   if (lpMsg->message == WM_TIMER && lpMsg->lParam) {
     auto& timers = Manager().CurrentQueue().timers;

@@ -1,9 +1,11 @@
 // The window manager's state: classes, windows, per-thread queues, hooks. One mutex guards all
-// of it; nothing calls a window procedure, hook or handler while holding it.
+// of it; nothing calls a window procedure, hook or handler while holding it (checked in debug
+// builds where window procedures are called: AssertUnlocked).
 #pragma once
 
 #include <array>
 #include <chrono>
+#include <cassert>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/base/types.h"
+#include "platform/user/detail/holder_mutex.h"
 #include "platform/user/hooks.h"
 #include "platform/user/messages.h"
 #include "platform/user/paint.h"
@@ -22,7 +25,7 @@
 namespace ombrix::user::detail {
 
 using Clock = std::chrono::steady_clock;
-using Guard = std::unique_lock<std::mutex>;
+using Guard = std::unique_lock<HolderMutex>;
 
 DWORD CurrentThreadId();
 std::u16string ToLower(std::u16string_view text);
@@ -150,7 +153,7 @@ struct ThreadQueue {
   }
 
  private:
-  std::condition_variable wake;
+  std::condition_variable_any wake;
   int waiters = 0;
 };
 
@@ -165,6 +168,7 @@ class WindowManager {
  public:
   static WindowManager& Get();
   Guard Lock() { return Guard(m_mutex); }
+  bool HeldByThisThread() const { return m_mutex.HeldByThisThread(); }
 
   // Everything below requires the lock.
   Window* Find(HWND hwnd);
@@ -178,7 +182,7 @@ class WindowManager {
   void Remove(HWND hwnd, DiscardedMessages& discarded);
   void Wake(DWORD threadId);
   void TreeChanged() { m_treeChanged.notify_all(); }
-  std::condition_variable& TreeChangedSignal() { return m_treeChanged; }
+  std::condition_variable_any& TreeChangedSignal() { return m_treeChanged; }
   void Link(Window& window, HWND parent, HWND insertAfter);
   void Unlink(Window& window);
 
@@ -204,12 +208,16 @@ class WindowManager {
 
  private:
   WindowManager();
-  std::mutex m_mutex;
-  std::condition_variable m_treeChanged;
+  HolderMutex m_mutex;
+  std::condition_variable_any m_treeChanged;
   ULONG_PTR m_nextHandle = 0x20000;
 };
 
 inline WindowManager& Manager() { return WindowManager::Get(); }
+
+// Debug builds stop where a window procedure would be called with the lock held: the call
+// could block on the lock (its own thread) or on a thread waiting for it (a send across).
+inline void AssertUnlocked() { assert(!Manager().HeldByThisThread() && "window manager lock held across a call out"); }
 
 // Calls the undelivered-message handlers; the lock must not be held.
 void NotifyUndelivered(const DiscardedMessages& messages);
