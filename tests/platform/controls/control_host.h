@@ -2,6 +2,7 @@
 // (WM_COMMAND codes and WM_NOTIFY codes, in order).
 #pragma once
 
+#include <ostream>
 #include <vector>
 
 #include "platform/user/window.h"
@@ -13,8 +14,15 @@ struct Notification {
   UINT message;  // WM_COMMAND or WM_NOTIFY
   int code;
   UINT_PTR id;
-  bool operator==(const Notification&) const = default;
+  bool optional = false;  // in a table of expectations: may be missing (see SequenceMatches)
+  bool operator==(const Notification& other) const {
+    return message == other.message && code == other.code && id == other.id;
+  }
 };
+
+inline std::ostream& operator<<(std::ostream& out, const Notification& n) {
+  return out << (n.message == WM_NOTIFY ? "notify " : "command ") << n.code << "@" << n.id;
+}
 
 class ControlHost {
  public:

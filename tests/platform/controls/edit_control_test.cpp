@@ -13,6 +13,7 @@
 #include "platform/user/focus.h"
 #include "platform/user/input.h"
 #include "tests/platform/controls/control_host.h"
+#include "tests/support/sequence_match.h"
 
 using ombrix::test::ControlHost;
 using ombrix::test::Notification;
@@ -150,9 +151,8 @@ TEST(EditControl, FocusChangesAreNotified) {
   host.take();
   SetFocus(edit);
   SetFocus(other);
-  auto seen = host.take();
-  std::vector<Notification> mine;
-  for (auto& n : seen)
-    if (n.id == kId) mine.push_back(n);
-  EXPECT_EQ(mine, (std::vector<Notification>{{WM_COMMAND, EN_SETFOCUS, kId}, {WM_COMMAND, EN_KILLFOCUS, kId}}));
+  EXPECT_TRUE(ombrix::test::SequenceMatches(host.take(), std::vector<Notification>{{WM_COMMAND, EN_KILLFOCUS, kId + 1, true},
+                                                                                   {WM_COMMAND, EN_SETFOCUS, kId},
+                                                                                   {WM_COMMAND, EN_KILLFOCUS, kId},
+                                                                                   {WM_COMMAND, EN_SETFOCUS, kId + 1, true}}));
 }
