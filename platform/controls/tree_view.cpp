@@ -383,7 +383,16 @@ void Click(HWND hwnd, TreeState& state, LPARAM lParam, UINT code) {
   SendNotify(hwnd, code, &header);
 }
 
+// The parent hears of every key first; its answer only matters to incremental search, which
+// this tree does not do.
+void NotifyKey(HWND hwnd, WPARAM key) {
+  NMTVKEYDOWN down;
+  down.wVKey = static_cast<WORD>(key);
+  SendNotify(hwnd, TVN_KEYDOWN, &down.hdr);
+}
+
 void Key(HWND hwnd, TreeState& state, WPARAM key) {
+  NotifyKey(hwnd, key);
   Node* caret = state.caret;
   auto go = [&](HTREEITEM target) {
     if (Node* node = Find(state, target)) {

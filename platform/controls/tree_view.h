@@ -134,6 +134,13 @@ struct NMTREEVIEWW {
 };
 using LPNMTREEVIEWW = NMTREEVIEWW*;
 
+// TVN_KEYDOWN: the key that reached the tree, before the tree acts on it.
+struct NMTVKEYDOWN {
+  NMHDR hdr;
+  WORD wVKey = 0;
+  UINT flags = 0;
+};
+
 struct TVHITTESTINFO {
   POINT pt;
   UINT flags = 0;

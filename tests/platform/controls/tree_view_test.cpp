@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "platform/controls/image_list.h"
+#include "platform/user/focus.h"
+#include "platform/user/input.h"
 #include "tests/platform/controls/control_host.h"
+#include "tests/support/sequence_match.h"
 
 using ombrix::test::ControlHost;
 using ombrix::test::Notification;
+using ombrix::test::SequenceMatches;
 
 namespace {
 
@@ -39,6 +43,7 @@ RECT ItemRectRequest(HTREEITEM item) {
 }
 
 Notification Tree(UINT code) { return {WM_NOTIFY, static_cast<int>(code), kId}; }
+Notification MayCome(UINT code) { return {WM_NOTIFY, static_cast<int>(code), kId, true}; }
 
 // The error tree of the panel: two errors, the first with a call stack of two frames.
 struct ErrorTree {
@@ -124,11 +129,7 @@ TEST(TreeView, HitTestAndClicksWithTheMouse) {
   t.host.take();
   const LPARAM at = MAKELPARAM(static_cast<WORD>(second.left + 3), static_cast<WORD>(second.top + 2));
   SendMessageW(t.tree, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  auto seen = t.host.take();
-  std::vector<Notification> tree;
-  for (auto& n : seen)
-    if (n.code != static_cast<int>(NM_SETFOCUS)) tree.push_back(n);
-  EXPECT_EQ(tree, (std::vector<Notification>{Tree(TVN_SELCHANGINGW), Tree(TVN_SELCHANGEDW), Tree(NM_CLICK)}));
+  EXPECT_TRUE(SequenceMatches(t.host.take(), {MayCome(NM_SETFOCUS), Tree(TVN_SELCHANGINGW), Tree(TVN_SELCHANGEDW), Tree(NM_CLICK)}));
   SendMessageW(t.tree, WM_LBUTTONDOWN, MK_LBUTTON, at);
   EXPECT_EQ(t.host.take(), (std::vector<Notification>{Tree(NM_CLICK)})) << "a click on the selected item: only NM_CLICK";
   RECT first = ItemRectRequest(t.first);
@@ -152,4 +153,96 @@ TEST(TreeView, DeletionNotifiesEachItemAndClearsTheSelection) {
   SendMessageW(t.tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
   EXPECT_EQ(SendMessageW(t.tree, TVM_GETCOUNT, 0, 0), 0);
   EXPECT_EQ(Next(t.tree, TVGN_ROOT), nullptr);
+}
+
+namespace {
+
+HTREEITEM ErrorTree::*const kNone = nullptr;
+
+// What one key does to the error tree, from a caret and an expansion of the first error.
+struct KeyCase {
+  const char* name;
+  HTREEITEM ErrorTree::*caret;
+  bool firstExpanded;
+  WORD key;
+  std::vector<Notification> notifications;
+  HTREEITEM ErrorTree::*caretAfter;
+  bool firstExpandedAfter;
+};
+
+HTREEITEM Item(ErrorTree& t, HTREEITEM ErrorTree::*member) { return member ? t.*member : nullptr; }
+
+bool FirstExpanded(ErrorTree& t) {
+  return SendMessageW(t.tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(t.first), TVIS_EXPANDED) != 0;
+}
+
+// Presses the key as a person does: through the thread's input, to the focused tree.
+void Press(HWND tree, WORD key) {
+  ombrix::user::InjectKey(tree, key, true);
+  ombrix::user::InjectKey(tree, key, false);
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+}  // namespace
+
+TEST(TreeView, KeysMoveTheCaretAndExpandAfterTellingTheParent) {
+  const Notification keyDown = Tree(TVN_KEYDOWN);
+  const std::vector<Notification> selects{keyDown, Tree(TVN_SELCHANGINGW), Tree(TVN_SELCHANGEDW)};
+  const std::vector<Notification> expands{keyDown, Tree(TVN_ITEMEXPANDINGW), Tree(TVN_ITEMEXPANDEDW)};
+  const KeyCase cases[] = {
+      {"down without a caret selects the first item", kNone, false, VK_DOWN, selects, &ErrorTree::first, false},
+      {"down skips collapsed children", &ErrorTree::first, false, VK_DOWN, selects, &ErrorTree::second, false},
+      {"down enters expanded children", &ErrorTree::first, true, VK_DOWN, selects, &ErrorTree::frame1, true},
+      {"up from the first item goes nowhere", &ErrorTree::first, false, VK_UP, {keyDown}, &ErrorTree::first, false},
+      {"up into the children above", &ErrorTree::second, true, VK_UP, selects, &ErrorTree::frame2, true},
+      {"right expands", &ErrorTree::first, false, VK_RIGHT, expands, &ErrorTree::first, true},
+      {"right on an expanded item goes to its child", &ErrorTree::first, true, VK_RIGHT, selects, &ErrorTree::frame1, true},
+      {"left collapses", &ErrorTree::first, true, VK_LEFT, expands, &ErrorTree::first, false},
+      {"left on a child goes to its parent", &ErrorTree::frame2, true, VK_LEFT, selects, &ErrorTree::first, true},
+      {"home", &ErrorTree::second, false, VK_HOME, selects, &ErrorTree::first, false},
+      {"end goes to the last visible item", &ErrorTree::first, false, VK_END, selects, &ErrorTree::second, false},
+      {"return tells the parent", &ErrorTree::frame1, true, VK_RETURN, {keyDown, Tree(NM_RETURN)}, &ErrorTree::frame1, true},
+      {"a letter is only told", &ErrorTree::second, false, 'X', {keyDown}, &ErrorTree::second, false},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ErrorTree t;
+    if (c.firstExpanded) SendMessageW(t.tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(t.first));
+    SendMessageW(t.tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(Item(t, c.caret)));
+    SetFocus(t.tree);
+    t.host.take();
+    Press(t.tree, c.key);
+    EXPECT_TRUE(SequenceMatches(t.host.take(), c.notifications));
+    EXPECT_EQ(Next(t.tree, TVGN_CARET), Item(t, c.caretAfter));
+    EXPECT_EQ(FirstExpanded(t), c.firstExpandedAfter);
+  }
+}
+
+namespace {
+
+WNDPROC g_hostProc = nullptr;
+WORD g_notifiedKey = 0;
+
+LRESULT KeyRecordingHost(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == TVN_KEYDOWN)
+    g_notifiedKey = reinterpret_cast<const NMTVKEYDOWN*>(lParam)->wVKey;
+  return CallWindowProcW(g_hostProc, hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+TEST(TreeView, TheKeyNotificationCarriesTheKey) {
+  ErrorTree t;
+  g_hostProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(t.host.window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(KeyRecordingHost)));
+  SetFocus(t.tree);
+  for (WORD key : {WORD{VK_END}, WORD{'Q'}}) {
+    g_notifiedKey = 0;
+    Press(t.tree, key);
+    EXPECT_EQ(g_notifiedKey, key);
+  }
 }
