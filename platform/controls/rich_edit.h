@@ -96,7 +96,11 @@ constexpr WPARAM ECOOP_SET = 1;
 constexpr WPARAM ECOOP_OR = 2;
 constexpr WPARAM ECOOP_AND = 3;
 constexpr WPARAM ECOOP_XOR = 4;
-constexpr LPARAM ECO_AUTOVSCROLL = 0x00000040;
-constexpr LPARAM ECO_AUTOHSCROLL = 0x00000080;
 constexpr LPARAM ECO_NOHIDESEL = 0x00000100;
 constexpr LPARAM ECO_READONLY = 0x00000800;
+
+// Owns: its text, formats, layout and the fonts it derives from WM_SETFONT's (not that font);
+// embedded objects by reference, released with the text that holds them.
+// Thread: the window's own thread, as for any window procedure; the OLE interface likewise.
+// Not implemented: keyboard navigation and editing keys other than typed characters, undo,
+// paste and cut, EM_STREAMIN/EM_STREAMOUT, paragraph formats, scroll bars, EN_* notifications.

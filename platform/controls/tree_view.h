@@ -2,7 +2,8 @@
 // selected image from the tree's image list, a state (selected, expanded) and a value. One
 // item at a time is selected (the caret); a change of selection sends TVN_SELCHANGINGW (which
 // can refuse it) and TVN_SELCHANGEDW, an expansion TVN_ITEMEXPANDINGW and TVN_ITEMEXPANDEDW,
-// a deletion TVN_DELETEITEMW per item, clicks NM_CLICK, NM_DBLCLK and NM_RCLICK.
+// a deletion TVN_DELETEITEMW per item, clicks NM_CLICK, NM_DBLCLK and NM_RCLICK, every key
+// TVN_KEYDOWN before the tree acts on it (arrows, Home, End; Return sends NM_RETURN).
 #pragma once
 
 #include "platform/base/types.h"
@@ -66,14 +67,10 @@ constexpr UINT TVIF_SELECTEDIMAGE = 0x20;
 constexpr UINT TVIF_CHILDREN = 0x40;
 
 constexpr UINT TVIS_SELECTED = 0x2;
-constexpr UINT TVIS_CUT = 0x4;
-constexpr UINT TVIS_DROPHILITED = 0x8;
-constexpr UINT TVIS_BOLD = 0x10;
 constexpr UINT TVIS_EXPANDED = 0x20;
 constexpr UINT TVIS_EXPANDEDONCE = 0x40;
 
 constexpr WPARAM TVSIL_NORMAL = 0;
-constexpr WPARAM TVSIL_STATE = 2;
 
 constexpr UINT TVC_UNKNOWN = 0;
 constexpr UINT TVC_BYMOUSE = 1;
@@ -117,7 +114,6 @@ struct TVITEMW {
   int cChildren = 0;
   LPARAM lParam = 0;
 };
-using LPTVITEMW = TVITEMW*;
 
 struct TVINSERTSTRUCTW {
   HTREEITEM hParent = nullptr;
@@ -132,7 +128,6 @@ struct NMTREEVIEWW {
   TVITEMW itemNew;
   POINT ptDrag;
 };
-using LPNMTREEVIEWW = NMTREEVIEWW*;
 
 // TVN_KEYDOWN: the key that reached the tree, before the tree acts on it.
 struct NMTVKEYDOWN {
@@ -146,3 +141,8 @@ struct TVHITTESTINFO {
   UINT flags = 0;
   HTREEITEM hItem = nullptr;
 };
+
+// Owns: its items and their texts; not the image list, which TVM_SETIMAGELIST lends.
+// Thread: the window's own thread, as for any window procedure.
+// Not implemented: lines (TVS_HASLINES), label editing, drag and drop, state images, tooltips,
+// incremental search, TVS_TRACKSELECT and TVS_SINGLEEXPAND.
