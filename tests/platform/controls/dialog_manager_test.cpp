@@ -13,13 +13,13 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/objects.h"
+#include "platform/user/automation.h"
 #include "platform/user/focus.h"
 #include "platform/user/input.h"
 #include "platform/user/window.h"
 #include "platform/user/window_position.h"
 #include "platform/user/window_tree.h"
 #include "tests/platform/controls/dialog_template_builder.h"
-#include "tests/platform/controls/operator.h"
 
 using ombrix::test::DialogTemplateBuilder;
 
@@ -58,6 +58,11 @@ INT_PTR RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   return FALSE;
+}
+
+// An operator acts on a dialog once it is shown, as a person would.
+HWND WaitForShown(const char16_t* caption) {
+  return ombrix::automation::WaitForWindow(ombrix::automation::WindowQuery::OfClass(WC_DIALOG).WithText(caption), 5000);
 }
 
 std::filesystem::path Artifact(const char* name) {
@@ -129,7 +134,7 @@ TEST(DialogManager, ModalRunEndsThroughTheOperatorsClicks) {
   const auto data = OptionsTemplate(u"Modal options");
   Record record;
   std::thread operatorThread([] {
-    HWND dialog = ombrix::test::WaitForWindow(WC_DIALOG, u"Modal options");
+    HWND dialog = WaitForShown(u"Modal options");
     ASSERT_NE(dialog, nullptr);
     SendMessageW(GetDlgItem(dialog, 4014), BM_CLICK, 0, 0);
     EXPECT_TRUE(ombrix::gdi::SaveWindowAsPng(dialog, Artifact("dialog_options.png")));
@@ -149,7 +154,7 @@ TEST(DialogManager, EscapeAndEnterAnswerCancelAndTheDefaultButton) {
     const auto data = OptionsTemplate(u"Keys");
     Record record;
     std::thread operatorThread([key = key] {
-      HWND dialog = ombrix::test::WaitForWindow(WC_DIALOG, u"Keys");
+      HWND dialog = WaitForShown(u"Keys");
       ASSERT_NE(dialog, nullptr);
       ombrix::user::InjectKey(dialog, static_cast<WORD>(key), true);
     });
