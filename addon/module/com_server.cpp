@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "addon/browser/atl_quorin_panel_info.h"
 #include "addon/browser/bho_ie_instance.h"
 #include "addon/console/script_logger.h"
 #include "addon/module/com_module.h"
@@ -21,16 +22,9 @@ namespace {
 using ombrix::com::RegistrarMode;
 using ombrix::com::RegistrarReplacement;
 
-// The band is built by its own part of the add-on; until it exists its factory answers
-// CLASS_E_CLASSNOTAVAILABLE.
-HRESULT ClassNotBuiltYet(ombrix::com::ComModule&, REFIID, void** object) {
-  if (object) *object = nullptr;
-  return CLASS_E_CLASSNOTAVAILABLE;
-}
-
 // The debugger's class has no factory: nothing outside the module can create it.
 constexpr ombrix::com::ClassEntry kClasses[] = {
-    {&CLSID_ATLQuorinPanelInfo, &ClassNotBuiltYet},
+    ombrix::com::MakeClassEntry<CATLQuorinPanelInfo>(CLSID_ATLQuorinPanelInfo),
     ombrix::com::MakeClassEntry<CBHOIEInstance>(CLSID_BHOIEInstance),
     ombrix::com::MakeClassEntry<CScriptLogger>(CLSID_ScriptLogger),
 };

@@ -4,16 +4,21 @@
 
 namespace ombrix::host {
 
-com::ComPtr<IUnknown> BandSite::Create(HWND window, IWebBrowser2* browser) {
+com::ComPtr<IUnknown> BandSite::Create(HWND window, IWebBrowser2* browser, FocusChange focusChange) {
   com::ComPtr<IUnknown> site;
   com::ComObject<BandSite>::CreateInstance(hostComModule(), nullptr, IID_IUnknown, site.ReleaseAndGetVoidAddress(),
-                                           window, browser);
+                                           window, browser, std::move(focusChange));
   return site;
 }
 
 HRESULT BandSite::GetWindow(HWND* window) {
   if (window == nullptr) return E_POINTER;
   *window = m_window;
+  return S_OK;
+}
+
+HRESULT BandSite::OnFocusChangeIS(IUnknown* band, BOOL setFocus) {
+  if (m_focusChange) m_focusChange(band, setFocus);
   return S_OK;
 }
 

@@ -1,7 +1,9 @@
-// The site that the browser gives an Explorer bar: its window (the band site along the bottom
-// of the frame), focus notifications, and the browser's services (SID_SWebBrowserApp gives
-// the top-level browser).
+// The site that the browser gives an Explorer bar: its window (the client of the bar along
+// the bottom of the frame), focus notifications (passed to the browser window), and the
+// browser's services (SID_SWebBrowserApp gives the top-level browser).
 #pragma once
+
+#include <functional>
 
 #include "platform/com/com_ptr.h"
 #include "platform/com/object.h"
@@ -19,17 +21,21 @@ class BandSite : public com::ComObjectRoot<com::ApartmentThreaded>,
  public:
   using Interfaces = com::InterfaceList<IOleWindow, IInputObjectSite, IServiceProvider>;
 
-  BandSite(HWND window, IWebBrowser2* browser) : m_window(window), m_browser(browser) {}
-  static com::ComPtr<IUnknown> Create(HWND window, IWebBrowser2* browser);
+  using FocusChange = std::function<void(IUnknown* band, BOOL setFocus)>;
+
+  BandSite(HWND window, IWebBrowser2* browser, FocusChange focusChange)
+      : m_window(window), m_browser(browser), m_focusChange(std::move(focusChange)) {}
+  static com::ComPtr<IUnknown> Create(HWND window, IWebBrowser2* browser, FocusChange focusChange);
 
   HRESULT GetWindow(HWND* window) override;
   HRESULT ContextSensitiveHelp(BOOL) override { return S_OK; }
-  HRESULT OnFocusChangeIS(IUnknown*, BOOL) override { return S_OK; }
+  HRESULT OnFocusChangeIS(IUnknown* band, BOOL setFocus) override;
   HRESULT QueryService(REFGUID service, REFIID iid, void** object) override;
 
  private:
   HWND m_window;
   com::ComPtr<IWebBrowser2> m_browser;
+  FocusChange m_focusChange;
 };
 
 }  // namespace ombrix::host

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <future>
 
-#include "host/browser/band_site.h"
+#include "host/browser/explorer_bar.h"
 #include "host/browser/browser_modules.h"
 #include "host/browser/page_window.h"
 #include "host/browser/web_browser_object.h"
@@ -33,9 +33,7 @@ namespace {
 
 constexpr char16_t kFrameClass[] = u"IEFrame";
 constexpr char16_t kDocumentViewClass[] = u"Shell DocObject View";
-constexpr char16_t kBandSiteClass[] = u"BandSite";
 constexpr UINT kRunTasksMessage = WM_APP + 1;
-constexpr int kDefaultBarHeight = 200;
 constexpr char16_t kPromptCaption[] = u"Windows Internet Explorer";
 constexpr int kMaxWriteDepth = 20;
 
@@ -54,10 +52,6 @@ void RegisterClasses(WNDPROC frameProcedure) {
     view.lpfnWndProc = PlainProcedure;
     view.lpszClassName = kDocumentViewClass;
     RegisterClassExW(&view);
-    WNDCLASSEXW bands{};
-    bands.lpfnWndProc = PlainProcedure;
-    bands.lpszClassName = kBandSiteClass;
-    RegisterClassExW(&bands);
   });
 }
 
@@ -100,6 +94,7 @@ void BrowserWindow::ThreadMain(std::u16string url, std::function<void()> ready) 
   }
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (OfferToBar(message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
@@ -114,8 +109,11 @@ void BrowserWindow::CreateWindows() {
   SetWindowLongPtrW(m_frame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   m_documentView = CreateWindowExW(0, kDocumentViewClass, u"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0,
                                    m_frame, nullptr, nullptr, nullptr);
-  m_bandSite = CreateWindowExW(0, kBandSiteClass, u"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, m_frame,
-                               nullptr, nullptr, nullptr);
+  m_bar = std::make_unique<ExplorerBar>(
+      m_frame, ExplorerBar::Events{[this] {
+                                     while (!m_bars.empty()) CloseBar(m_bars.begin()->first);
+                                   },
+                                   [this](int height) { SetBarHeight(height); }});
   Layout();
   // A browser's frame is on screen: add-ons judge their own bars' visibility by it.
   ShowWindow(m_frame, SW_SHOWNORMAL);
@@ -128,7 +126,7 @@ void BrowserWindow::Layout() {
   const int height = client.bottom - client.top;
   const int bar = std::min(m_bandHeight, height);
   MoveWindow(m_documentView, 0, 0, width, height - bar, TRUE);
-  MoveWindow(m_bandSite, 0, height - bar, width, bar, TRUE);
+  MoveWindow(m_bar->window(), 0, height - bar, width, bar, TRUE);
 }
 
 void BrowserWindow::ClosePage() {
@@ -252,71 +250,6 @@ void BrowserWindow::RunTimer(UINT_PTR id) {
   std::function<void()> callback = it->second.callback;
   if (!it->second.repeat) StopTimer(id);
   callback();
-}
-
-bool BrowserWindow::ShowBrowserBar(const std::u16string& classId, bool show) {
-  const auto open = m_bars.find(classId);
-  if (!show) {
-    if (open != m_bars.end()) CloseBar(classId);
-    return true;
-  }
-  if (open != m_bars.end()) {
-    if (auto docking = open->second.As<IDockingWindow>()) docking->ShowDW(TRUE);
-    return true;
-  }
-  CLSID clsid{};
-  com::ComPtr<IUnknown> bar;
-  if (FAILED(CLSIDFromString(classId.c_str(), &clsid)) ||
-      FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, bar.ReleaseAndGetVoidAddress()))) {
-    return false;
-  }
-  m_bandHeight = kDefaultBarHeight;
-  Layout();
-  const com::ComPtr<IObjectWithSite> sited = bar.As<IObjectWithSite>();
-  const com::ComPtr<IDeskBand> band = bar.As<IDeskBand>();
-  if (!sited || !band || FAILED(sited->SetSite(BandSite::Create(m_bandSite, m_browser.Get()).Get()))) {
-    if (sited) sited->SetSite(nullptr);
-    m_bandHeight = 0;
-    Layout();
-    return false;
-  }
-  DESKBANDINFO info;
-  info.dwMask = DBIM_MINSIZE | DBIM_MAXSIZE | DBIM_INTEGRAL | DBIM_ACTUAL | DBIM_TITLE | DBIM_MODEFLAGS | DBIM_BKCOLOR;
-  if (SUCCEEDED(band->GetBandInfo(0, DBIF_VIEWMODE_NORMAL, &info)) && (info.dwMask & DBIM_ACTUAL) && info.ptActual.y > 0) {
-    m_bandHeight = std::max<int>(info.ptActual.y, kDefaultBarHeight);
-    Layout();
-  }
-  band->ShowDW(TRUE);
-  m_bars[classId] = bar;
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_UNKNOWN;
-  value.punkVal = bar.Get();
-  BSTR name = SysAllocString(classId.c_str());
-  m_browser->PutProperty(name, value);
-  SysFreeString(name);
-  return true;
-}
-
-void BrowserWindow::CloseBar(std::u16string classId) {
-  const auto it = m_bars.find(classId);
-  if (it == m_bars.end()) return;
-  const com::ComPtr<IUnknown> bar = it->second;
-  m_bars.erase(it);
-  if (auto docking = bar.As<IDockingWindow>()) {
-    docking->ShowDW(FALSE);
-    docking->CloseDW(0);
-  }
-  if (auto sited = bar.As<IObjectWithSite>()) sited->SetSite(nullptr);
-  if (m_browser) {
-    VARIANT empty;
-    VariantInit(&empty);
-    BSTR name = SysAllocString(classId.c_str());
-    m_browser->PutProperty(name, empty);
-    SysFreeString(name);
-  }
-  m_bandHeight = 0;
-  Layout();
 }
 
 bool BrowserWindow::PressToolbarButton(std::size_t index) {

@@ -23,6 +23,7 @@
 #include "host/browser/browser_host.h"
 #include "platform/com/com_ptr.h"
 #include "platform/interfaces/exdisp.h"
+#include "platform/interfaces/shlobj.h"
 
 namespace ombrix::dom {
 class HtmlDocument;
@@ -35,6 +36,7 @@ namespace script {
 class ScriptHeap;
 }
 class PageWindow;
+class ExplorerBar;
 
 struct BrowserOptions {
   LoaderSettings loader;
@@ -68,6 +70,8 @@ class BrowserWindow final : public BrowserHost {
   // The toolbar buttons of the registered extensions; pressing one opens its bar.
   const std::vector<ToolbarButton>& toolbarButtons() const { return m_buttons; }
   bool PressToolbarButton(std::size_t index);
+  // The horizontal Explorer bar's frame along the bottom (always there; zero high while closed).
+  HWND barWindow() const;
   // Starts a timer whose callback runs on this thread until StopTimer (or once); answers its id.
   UINT_PTR StartTimer(UINT milliseconds, bool repeat, std::function<void()> callback);
   void StopTimer(UINT_PTR id);
@@ -99,6 +103,13 @@ class BrowserWindow final : public BrowserHost {
   void ClosePage();
   // By value: callers may pass the key of the entry that closing removes.
   void CloseBar(std::u16string classId);
+  // The bar's part of the message loop, before a message is dispatched: key messages go to the
+  // band while it has the focus, a click into it activates it; true when the band took it.
+  bool OfferToBar(MSG& message);
+  bool MoveFocusWithTab(IInputObject& band, MSG& message);
+  void OnBandFocusChange(IUnknown* band, BOOL setFocus);
+  void SetBarHeight(int height);
+  com::ComPtr<IInputObject> BarInput() const;
   void RunScriptElement(PageWindow& window, dom::HtmlDocument& document, dom::Node& element,
                         const std::u16string& pageUrl, const std::u16string& title);
   void ReportScriptError(const std::u16string& message, const std::u16string& url, int line, bool givenToDebugger);
@@ -107,8 +118,10 @@ class BrowserWindow final : public BrowserHost {
   DWORD m_threadId = 0;
   HWND m_frame = nullptr;
   HWND m_documentView = nullptr;
-  HWND m_bandSite = nullptr;
-  int m_bandHeight = 0;
+  std::unique_ptr<ExplorerBar> m_bar;
+  int m_bandHeight = 0;   // the bar with its frame; 0 while closed
+  int m_bandMinimum = 0;  // the band's minimum height with the bar's frame
+  IUnknown* m_focusedPane = nullptr;  // the band that said it has the focus (compared only)
   std::vector<com::ComPtr<IObjectWithSite>> m_helpers;
   std::vector<ToolbarButton> m_buttons;
   std::map<std::u16string, com::ComPtr<IUnknown>> m_bars;  // open bars by class id string

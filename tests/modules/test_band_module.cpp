@@ -99,6 +99,10 @@ constexpr const char16_t* kRegistration = uR"(HKCR
       {
         val ThreadingModel = s 'Apartment'
       }
+      'Implemented Categories'
+      {
+        {00021494-0000-0000-C000-000000000046}
+      }
     }
   }
 })";

@@ -177,7 +177,7 @@ TEST_F(ComServerRegistration, AFreshProcessCreatesTheConsoleObjectFromTheRegistr
   EXPECT_EQ(RunProgram(OMBRIX_BINARY_DIR "/bin/ombrix_test_create_probe", {Id(CLSID_BHOIEInstance)}).out,
             "00000000\n");
   EXPECT_EQ(RunProgram(OMBRIX_BINARY_DIR "/bin/ombrix_test_create_probe", {Id(CLSID_ATLQuorinPanelInfo)}).out,
-            "80040111\n");  // CLASS_E_CLASSNOTAVAILABLE until the band exists
+            "00000000\n");
 }
 
 TEST_F(ComServerRegistration, AFailedWriteStopsRegistration) {
