@@ -48,4 +48,23 @@ class WebBrowserStub : public DispatchStub<IWebBrowser2> {
   HRESULT put_Silent(VARIANT_BOOL) override { return E_NOTIMPL; }
 };
 
+// A browser stub on the stack: it answers IUnknown, IDispatch and IWebBrowser2 and counts its
+// references (starting at 1, its owner's) without ever deleting itself.
+class WebBrowserOnStack : public WebBrowserStub {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) && !IsEqualIID(iid, IID_IWebBrowser2)) {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    *object = static_cast<IWebBrowser2*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++references; }
+  ULONG Release() override { return --references; }
+
+  ULONG references = 1;
+};
+
 }  // namespace ombrix::test

@@ -27,21 +27,7 @@ namespace {
 using ombrix::com::ComObject;
 using ombrix::com::ComPtr;
 
-class Browser final : public ombrix::test::WebBrowserStub {
- public:
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch) && !IsEqualIID(iid, IID_IWebBrowser2)) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = static_cast<IWebBrowser2*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++references; }
-  ULONG Release() override { return --references; }
-  ULONG references = 1;
-};
+using Browser = ombrix::test::WebBrowserOnStack;
 
 // What a site offers; each part can be missing.
 struct SiteParts {
