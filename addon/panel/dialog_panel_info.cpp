@@ -45,18 +45,14 @@ TBBUTTON Button(int image, UINT command, BYTE style, const char* text) {
 }
 
 // Gives the toolbar the lists it has none of yet, made from the strips normal, hot, disabled.
-void SetToolbarImages(CToolBarCtrl& toolbar, CImageListEx* lists[3], const UINT strips[3]) {
-  using Getter = HIMAGELIST (CToolBarCtrl::*)() const;
-  using Setter = HIMAGELIST (CToolBarCtrl::*)(CImageList*);
-  constexpr Getter kGet[] = {&CToolBarCtrl::GetImageList, &CToolBarCtrl::GetHotImageList,
-                             &CToolBarCtrl::GetDisabledImageList};
-  constexpr Setter kSet[] = {&CToolBarCtrl::SetImageList, &CToolBarCtrl::SetHotImageList,
-                             &CToolBarCtrl::SetDisabledImageList};
-  for (std::size_t n = 0; n < std::size(kGet); ++n) {
-    if ((toolbar.*kGet[n])()) continue;
+void SetToolbarImages(CToolBarCtrl& toolbar, CImageListEx* const (&lists)[3], const UINT (&strips)[3]) {
+  constexpr UINT kReads[] = {TB_GETIMAGELIST, TB_GETHOTIMAGELIST, TB_GETDISABLEDIMAGELIST};
+  constexpr UINT kSlots[] = {TB_SETIMAGELIST, TB_SETHOTIMAGELIST, TB_SETDISABLEDIMAGELIST};
+  for (std::size_t n = 0; n < std::size(kReads); ++n) {
+    if (toolbar.SendMessage(kReads[n])) continue;
     CImageListEx& images = *lists[n];
     if (!images.GetSafeHandle() && !images.Create(strips[n], kImageWidth, 1, kTransparentWhite, ILC_COLOR24)) continue;
-    (toolbar.*kSet[n])(&images);
+    toolbar.SendMessage(kSlots[n], 0, reinterpret_cast<LPARAM>(images.GetSafeHandle()));
   }
 }
 
@@ -119,8 +115,7 @@ BOOL CDialogPanelInfo::OnInitDialog() {
 bool CDialogPanelInfo::CreateMainToolbar() {
   if (!m_wndMainToolbar.Create(kToolbarStyles, CRect(0, 0, 0, 0), this, kPanelMainToolbar)) return false;
   m_wndMainToolbar.SetButtonStructSize(sizeof(TBBUTTON));
-  CImageListEx* lists[] = {&m_imgMainNormal, &m_imgMainHot, &m_imgMainDisabled};
-  SetToolbarImages(m_wndMainToolbar, lists, kMainImages);
+  SetToolbarImages(m_wndMainToolbar, {&m_imgMainNormal, &m_imgMainHot, &m_imgMainDisabled}, kMainImages);
   m_wndMainToolbar.SetExtendedStyle(TBSTYLE_EX_DRAWDDARROWS);
   m_wndMainToolbar.SetOwner(this);
   const TBBUTTON buttons[] = {
@@ -143,8 +138,8 @@ bool CDialogPanelInfo::CreateMainToolbar() {
 bool CDialogPanelInfo::CreateProductToolbar() {
   if (!m_wndProductToolbar.Create(kToolbarStyles, CRect(0, 0, 0, 0), this, kPanelProductToolbar)) return false;
   m_wndProductToolbar.SetButtonStructSize(sizeof(TBBUTTON));
-  CImageListEx* lists[] = {&m_imgProductNormal, &m_imgProductHot, &m_imgProductDisabled};
-  SetToolbarImages(m_wndProductToolbar, lists, kProductImages);
+  SetToolbarImages(m_wndProductToolbar, {&m_imgProductNormal, &m_imgProductHot, &m_imgProductDisabled},
+                   kProductImages);
   m_wndProductToolbar.SetExtendedStyle(TBSTYLE_EX_DRAWDDARROWS | TBSTYLE_EX_MIXEDBUTTONS);
   m_wndProductToolbar.SetOwner(this);
   const std::string text = "Ombrix Version " + ombrix::WideToAnsi(GetModuleVersionText());

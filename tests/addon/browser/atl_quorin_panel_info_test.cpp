@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -111,12 +112,15 @@ class Band : public ::testing::Test {
     CoUninitialize();
   }
   HRESULT SiteWith(Site& site) { return identity.As<IObjectWithSite>()->SetSite(static_cast<IOleWindow*>(&site)); }
+  // Sites live as long as the test: the band may keep one after a failed siting.
+  Site& MakeSite(SiteParts parts, HWND window) { return sites.emplace_back(parts, window, &browser); }
 
   HWND parent = nullptr;
   Browser browser;
   ComPtr<IUnknown> identity;
   ComPtr<IDeskBand> band;
   CATLQuorinPanelInfo* object = nullptr;
+  std::list<Site> sites;
 };
 
 TEST_F(Band, AnswersEachOfItsInterfacesFromOneIdentity) {
@@ -188,7 +192,7 @@ TEST_F(Band, SitingFailsForEachMissingPartOfTheSite) {
       {"browser", {.browser = false}},
   };
   for (const Case& c : cases) {
-    Site site(c.parts, parent, &browser);
+    Site& site = MakeSite(c.parts, parent);
     EXPECT_EQ(SiteWith(site), E_FAIL) << c.missing;
     HWND window = reinterpret_cast<HWND>(1);
     EXPECT_EQ(band->GetWindow(&window), S_OK);
@@ -197,7 +201,7 @@ TEST_F(Band, SitingFailsForEachMissingPartOfTheSite) {
 }
 
 TEST_F(Band, ASiteGivesThePanelWindowFillingTheParent) {
-  Site site({}, parent, &browser);
+  Site& site = MakeSite({}, parent);
   ASSERT_EQ(SiteWith(site), S_OK);
   HWND window = nullptr;
   ASSERT_EQ(band->GetWindow(&window), S_OK);
@@ -220,12 +224,12 @@ TEST_F(Band, ASiteGivesThePanelWindowFillingTheParent) {
 }
 
 TEST_F(Band, ANewSiteMovesTheSamePanelWindowIntoItsWindow) {
-  Site first({}, parent, &browser);
+  Site& first = MakeSite({}, parent);
   ASSERT_EQ(SiteWith(first), S_OK);
   HWND window = nullptr;
   band->GetWindow(&window);
   HWND second = CreateWindowExW(0, u"Static", u"", WS_OVERLAPPEDWINDOW, 0, 0, 500, 200, nullptr, nullptr, nullptr, nullptr);
-  Site next({}, second, &browser);
+  Site& next = MakeSite({}, second);
   ASSERT_EQ(SiteWith(next), S_OK);
   HWND again = nullptr;
   band->GetWindow(&again);
@@ -237,7 +241,7 @@ TEST_F(Band, ANewSiteMovesTheSamePanelWindowIntoItsWindow) {
 }
 
 TEST_F(Band, UnsitingReleasesTheBrowserAndClosingDestroysThePanel) {
-  Site site({}, parent, &browser);
+  Site& site = MakeSite({}, parent);
   ASSERT_EQ(SiteWith(site), S_OK);
   HWND window = nullptr;
   band->GetWindow(&window);
@@ -276,7 +280,7 @@ TEST_F(Band, WithoutAPanelEveryOperationAnswersAsDocumented) {
 }
 
 TEST_F(Band, TheFocusInAnEditOfThePanelIsReportedToTheSiteWithTheBandsIdentity) {
-  Site site({}, parent, &browser);
+  Site& site = MakeSite({}, parent);
   ASSERT_EQ(SiteWith(site), S_OK);
   band->ShowDW(TRUE);
   object->Panel()->ShowConsoleMode();
