@@ -7,47 +7,14 @@
 #include <map>
 
 #include "addon/panel/script_source.h"
-#include "host/dom/document_object.h"
-#include "host/script/host_com_module.h"
 #include "platform/base/text_conversion.h"
-#include "platform/com/object.h"
 #include "platform/inet/url_cache.h"
-#include "tests/support/web_browser_stub.h"
+#include "tests/support/document_browser.h"
 
 namespace ombrix::test {
 namespace {
 
 using com::ComPtr;
-
-// A browser object that answers its document, and nothing else.
-class DocumentBrowser : public com::ComObjectRoot<com::ApartmentThreaded>, public WebBrowserStub {
- public:
-  using Interfaces = com::InterfaceList<IWebBrowser2, com::Via<IDispatch, IWebBrowser2>>;
-  explicit DocumentBrowser(ComPtr<IHTMLDocument2> document) : m_document(std::move(document)) {}
-  HRESULT get_Document(IDispatch** document) override {
-    *document = m_document.Get();
-    if (*document) (*document)->AddRef();
-    return *document ? S_OK : E_FAIL;
-  }
-
- private:
-  ComPtr<IHTMLDocument2> m_document;
-};
-
-ComPtr<IWebBrowser2> Browser(ComPtr<IHTMLDocument2> document) {
-  ComPtr<IWebBrowser2> browser;
-  com::ComObject<DocumentBrowser>::CreateInstance(host::hostComModule(), nullptr, IID_IWebBrowser2,
-                                                  browser.ReleaseAndGetVoidAddress(), std::move(document));
-  return browser;
-}
-
-ComPtr<IWebBrowser2> Page(const char16_t* url, const char* markup,
-                          std::vector<ComPtr<IWebBrowser2>> frames = {}) {
-  ComPtr<IHTMLDocument2> document = dom::DocumentObject::Create(url, markup);
-  std::vector<ComPtr<IUnknown>> embedded(frames.begin(), frames.end());
-  dom::DocumentObject::From(document.Get())->SetEmbeddedObjects(std::move(embedded));
-  return Browser(document);
-}
 
 struct Found {
   std::u16string text;
@@ -72,9 +39,9 @@ Collected Collect(IWebBrowser2* browser) {
 TEST(DocumentCollection, PageFramesDepthFirstAndTheirScripts) {
   inet::StoreInUrlCache(u"http://frames.test/left.js", "left();");
   inet::StoreInUrlCache(u"http://frames.test/right.js", "right();");
-  auto left = Page(u"http://frames.test/left.html", "<script src='left.js'></script><p>left</p>");
-  auto right = Page(u"http://frames.test/right.html", "<script src='right.js'></script><p>right</p>");
-  auto top = Page(u"http://frames.test/index.html", "<frameset><frame src=left.html><frame src=right.html></frameset>",
+  auto left = PageBrowser(u"http://frames.test/left.html", "<script src='left.js'></script><p>left</p>");
+  auto right = PageBrowser(u"http://frames.test/right.html", "<script src='right.js'></script><p>right</p>");
+  auto top = PageBrowser(u"http://frames.test/index.html", "<frameset><frame src=left.html><frame src=right.html></frameset>",
                   {left, right});
   const Collected found = Collect(top.Get());
   const std::vector<std::u16string> expected = {u"http://frames.test/index.html", u"http://frames.test/left.html",
@@ -105,7 +72,7 @@ TEST(DocumentCollection, ScriptsCountByTheirTypeAndLanguage) {
   for (const auto& c : cases) {
     inet::StoreInUrlCache(u"http://types.test/s.js", "s();");
     const std::string markup = std::string("<script ") + c.attributes + " src='s.js'></script>";
-    const Collected found = Collect(Page(u"http://types.test/p.html", markup.c_str()).Get());
+    const Collected found = Collect(PageBrowser(u"http://types.test/p.html", markup.c_str()).Get());
     EXPECT_EQ(found.byName.count(u"s.js"), c.listed ? 1u : 0u) << c.attributes;
   }
 }
@@ -134,7 +101,7 @@ TEST(DocumentCollection, TheTypeAndLanguageTable) {
 
 TEST(DocumentCollection, InlineUncachedAndUnsupportedScriptsAreLeftOut) {
   inet::StoreInUrlCache(u"http://left-out.test/kept.js", "kept();");
-  const Collected found = Collect(Page(u"http://left-out.test/p.html",
+  const Collected found = Collect(PageBrowser(u"http://left-out.test/p.html",
                                        "<script>inline()</script><script src='kept.js'></script>"
                                        "<script src='never-loaded.js'></script>")
                                       .Get());
@@ -143,7 +110,7 @@ TEST(DocumentCollection, InlineUncachedAndUnsupportedScriptsAreLeftOut) {
 }
 
 TEST(DocumentCollection, ABrowserWithoutADocumentGivesNothing) {
-  EXPECT_TRUE(Collect(Browser(nullptr).Get()).order.empty());
+  EXPECT_TRUE(Collect(DocumentBrowser(nullptr).Get()).order.empty());
 }
 
 TEST(ScriptSource, RelativeAddressesResolveAgainstTheBaseElement) {
@@ -162,7 +129,7 @@ TEST(ScriptSource, RelativeAddressesResolveAgainstTheBaseElement) {
       {"<base target=_top><script src='lib.js'></script>", u"http://base.test/dir/page.html", u"page directory"},
   };
   for (const auto& c : cases) {
-    auto browser = Page(u"http://base.test/dir/page.html", c.markup);
+    auto browser = PageBrowser(u"http://base.test/dir/page.html", c.markup);
     ComPtr<IDispatch> dispatch;
     browser->get_Document(dispatch.ReleaseAndGetAddressOf());
     std::u16string base;
