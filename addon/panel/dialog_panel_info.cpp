@@ -74,6 +74,10 @@ ON_CONTROL(EN_SETFOCUS, kPanelSourceView, OnEditSetFocus)
 ON_CONTROL(EN_SETFOCUS, kPanelInputLine, OnEditSetFocus)
 ON_CONTROL(EN_SETFOCUS, kPanelConsoleView, OnEditSetFocus)
 ON_CONTROL(EN_CHANGE, kPanelInputLine, OnInputChange)
+ON_CONTROL(CBN_SELCHANGE, kPanelDocumentList, ShowDocumentSource)
+ON_NOTIFY(TVN_ITEMEXPANDEDW, kPanelErrorTree, OnErrorTreeItemExpanded)
+ON_NOTIFY(TVN_SELCHANGEDW, kPanelErrorTree, OnErrorTreeSelChanged)
+ON_NOTIFY(NM_CLICK, kPanelErrorTree, OnErrorTreeClick)
 END_MESSAGE_MAP()
 
 CDialogPanelInfo::CDialogPanelInfo(CWnd* parent) : CDialogPellix(kPanelTemplate, parent) {}
@@ -201,6 +205,8 @@ void CDialogPanelInfo::ShowModeControls(bool console) {
 void CDialogPanelInfo::RefreshFromPage() {
   CJSPageInfo* page = nullptr;
   if (!g_mapThreadPageInfo.Lookup(GetCurrentThreadId(), page) || page == nullptr) return;
+  RefreshDocumentList(page);
+  RebuildErrorTree(page);
   AppendNewConsoleEntries(page);
 }
 
@@ -249,4 +255,8 @@ void CDialogPanelInfo::OnMoreTools() {
 
 void CDialogPanelInfo::OnInputChange() { m_wndInput.RedrawPrompt(); }
 
-void CDialogPanelInfo::OnDestroy() { CDialogPellix::OnDestroy(); }
+void CDialogPanelInfo::OnDestroy() {
+  ClearDocumentList();
+  ClearErrorTree();
+  CDialogPellix::OnDestroy();
+}
