@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "addon/module/json_text.h"
 #include "addon/module/page_info.h"
 #include "addon/module/thread_tables.h"
 #include "addon/panel/dialog_panel_notifier.h"
@@ -11,28 +12,6 @@
 #include "platform/user/window.h"
 
 namespace {
-
-std::string JsonString(const std::u16string& text) {
-  std::string out = "\"";
-  for (char c : ombrix::WideToUtf8(text)) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-          out += escaped;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
 
 constexpr const char* kLevelNames[] = {"", "log", "debug", "info", "warn", "error", "assert", "timer", "count", "xml"};
 

@@ -11,6 +11,7 @@
 #include "addon/module/page_info.h"
 #include "addon/module/thread_tables.h"
 #include "addon/panel/dialog_panel_info.h"
+#include "addon/panel/source_mode_report.h"
 #include "platform/base/text_conversion.h"
 #include "platform/base/thread.h"
 #include "platform/controls/rich_edit.h"
@@ -368,6 +369,23 @@ TEST_F(SourceMode, AnEmptyFilledListTriesAgainAtEveryRefresh) {
   EXPECT_EQ(ListEntries(), std::vector<std::u16string>{u""});
   EXPECT_TRUE(panel->DocumentList().IsWindowEnabled());
   EXPECT_EQ(ViewText(), u"");
+}
+
+TEST_F(SourceMode, TheFrontEndsReadWhatTheControlsShow) {
+  inet::StoreInUrlCache(u"http://report.test/a \"quoted\".js", "a();");
+  auto error = Error(KindRuntimeError, 1, 0, 4, u"one();\r\ntwo(\"x\");\r\nthree();", u"a \"quoted\".js");
+  error->m_pNext = Error(KindRuntimeError, 2, 0, 4, u"one();\r\ntwo(\"x\");\r\nthree();", u"page.html");
+  page.Add(std::move(error));
+  Open(PageBrowser(u"http://report.test/index.html", "<script src='a \"quoted\".js'></script>"));
+  const std::string tree =
+      "\"errorTree\": [{\"text\": \"TypeError: broken (line 2) (a \\\"quoted\\\".js)\", \"children\": "
+      "[\"page.html (line 3)\"]}], \"documents\": [\"\", \"a \\\"quoted\\\".js\", \"http://report.test/index.html\"]";
+  EXPECT_EQ(SourceModeJsonMembers(*panel), tree + ", \"source\": null") << "a document shows, no line is marked";
+  Tree().SelectItem(TopNodes().at(0));
+  EXPECT_EQ(SourceModeJsonMembers(*panel), tree + ", \"source\": {\"line\": 2, \"text\": \"two(\\\"x\\\");\"}");
+  Tree().SelectItem(Children(TopNodes().at(0)).at(0));
+  panel->SourceView().SetWordWrap(true);
+  EXPECT_EQ(SourceModeJsonMembers(*panel), tree + ", \"source\": {\"line\": 3, \"text\": \"three();\"}");
 }
 
 TEST_F(SourceMode, TheScreenShowsTheMarkedLineInTheMiddleOfTheView) {
