@@ -344,16 +344,19 @@ TEST_F(SourceMode, TheListNamesThePageItsFramesAndTheirScriptsSorted) {
 }
 
 TEST_F(SourceMode, TheListWaitsDuringANavigationAndStaysOnceFilled) {
-  inet::StoreInUrlCache(u"http://states.test/a.js", "a();");
+  // The cache lives as long as the process: each run of the test gets addresses of its own.
+  static int run = 0;
+  const std::u16string site = u"http://states-" + Utf8ToWide(std::to_string(++run)) + u".test/";
+  inet::StoreInUrlCache(site + u"a.js", "a();");
   page.m_nState = PageNavigating;
-  Open(PageBrowser(u"http://states.test/index.html", "<script src='a.js'></script><script src='later.js'></script>"));
+  Open(PageBrowser((site + u"index.html").c_str(), "<script src='a.js'></script><script src='later.js'></script>"));
   EXPECT_EQ(ListEntries(), std::vector<std::u16string>{u"<---- Select a document to view the source -->"});
   EXPECT_FALSE(panel->DocumentList().IsWindowEnabled());
   page.m_nState = PageIdle;
   panel->RefreshFromPage();
-  EXPECT_EQ(ListEntries(), (std::vector<std::u16string>{u"", u"a.js", u"http://states.test/index.html"}));
+  EXPECT_EQ(ListEntries(), (std::vector<std::u16string>{u"", u"a.js", site + u"index.html"}));
   EXPECT_TRUE(panel->DocumentList().IsWindowEnabled());
-  inet::StoreInUrlCache(u"http://states.test/later.js", "later();");
+  inet::StoreInUrlCache(site + u"later.js", "later();");
   panel->RefreshFromPage();
   EXPECT_EQ(ListEntries().size(), 3u) << "a filled list is not refreshed while the page stays settled";
   page.m_nState = PageFrameRefreshing;
