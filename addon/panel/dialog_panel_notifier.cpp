@@ -7,6 +7,7 @@
 #include "addon/module/module_helpers.h"
 #include "addon/module/module_ids.h"
 #include "addon/module/private_messages.h"
+#include "addon/settings/product_menu.h"
 #include "platform/base/text_conversion.h"
 #include "platform/base/thread.h"
 #include "platform/com/bstr.h"
@@ -93,8 +94,7 @@ INT_PTR CDialogPanelNotifier::HandleMessage(UINT message, WPARAM wParam, LPARAM 
       m_closeButton.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
       return TRUE;
     case WM_NOTIFY:
-      // The product menu is not offered yet: its drop-down does nothing.
-      return FALSE;
+      return OnNotify(reinterpret_cast<const NMHDR*>(lParam));
     case WM_CTLCOLOR:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
@@ -195,6 +195,19 @@ void CDialogPanelNotifier::SlideOut() {
 void CDialogPanelNotifier::OnAddEntry(LPARAM entry) {
   std::unique_ptr<CJSErrorInfo> record(reinterpret_cast<CJSErrorInfo*>(entry));
   if (m_pOwner && record) m_pOwner->AddEntry(std::move(record));
+}
+
+INT_PTR CDialogPanelNotifier::OnNotify(const NMHDR* header) {
+  if (!header || header->hwndFrom != m_hToolbar || header->code != TBN_DROPDOWN) return FALSE;
+  std::u16string urlToOpen;
+  ShowProductMenu(m_hToolbar, m_hWnd, urlToOpen, TRUE);
+  if (!urlToOpen.empty() && m_pOwner && m_pOwner->WebBrowser()) {
+    BSTR address = SysAllocString(urlToOpen.c_str());
+    m_pOwner->WebBrowser()->Navigate(address, nullptr, nullptr, nullptr, nullptr);
+    SysFreeString(address);
+  }
+  SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, TBDDRET_DEFAULT);
+  return TRUE;
 }
 
 void CDialogPanelNotifier::OnLinkClicked() {

@@ -11,6 +11,7 @@
 #include "addon/panel/notifier_status_line.h"
 #include "addon/panel/rich_edit_notify.h"
 #include "platform/base/types.h"
+#include "platform/controls/notify.h"
 
 class CBHOIEInstance;
 
@@ -54,6 +55,8 @@ class CDialogPanelNotifier {
   void Layout();
   void OnAddEntry(LPARAM entry);
   void OnLinkClicked();
+  // The product button's drop-down: the product menu, and the address it gives opened here.
+  INT_PTR OnNotify(const NMHDR* header);
   INT_PTR OnControlColor(HDC dc);
 
   HWND m_hWnd = nullptr;

@@ -12,9 +12,9 @@
 
 #include "host/browser/browser_modules.h"
 #include "host/browser/browser_window.h"
+#include "host/cli/addon_entry.h"
 #include "host/cli/addon_module.h"
 #include "host/cli/subcommand.h"
-#include "host/debug/debug_application.h"
 #include "host/debug/debug_manager_registration.h"
 #include "platform/base/module.h"
 #include "platform/base/text_conversion.h"
@@ -188,18 +188,6 @@ class AddonSession {
   HMODULE m_module;
 };
 
-// The add-on's debugger connects from its own thread shortly after the first window opens;
-// the page is loaded once it has (or after a short bound), so that its errors are captured.
-void WaitForDebugger() {
-  const auto deadline = std::chrono::steady_clock::now() + 3s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    com::ComPtr<IApplicationDebugger> debugger;
-    if (SUCCEEDED(host::debug::DebugApplication::instance().GetDebugger(debugger.ReleaseAndGetAddressOf())) && debugger)
-      return;
-    std::this_thread::sleep_for(20ms);
-  }
-}
-
 // Waits until the window's queue is empty and the page record is idle, then a short grace
 // period without change; false when the time limit came first.
 bool WaitUntilSettled(host::BrowserWindow& window, const AddonSession& addon, std::chrono::milliseconds timeout) {
@@ -244,7 +232,7 @@ int RunPage(std::span<char* const> args) {
     }
     // The window creates the registered helper objects, the add-on's among them.
     host::BrowserWindow window;
-    WaitForDebugger();
+    WaitForAddonDebugger();
     window.Run([&] {
       BSTR address = SysAllocString(Utf8ToWide(*url).c_str());
       window.browser()->Navigate(address, nullptr, nullptr, nullptr, nullptr);

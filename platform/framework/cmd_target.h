@@ -123,6 +123,7 @@ LRESULT NotifyThunk(CCmdTarget* target, WPARAM, LPARAM lParam) {
 #define ON_CONTROL(code, id, memberFxn) \
   {WM_COMMAND, code, id, id, &ombrix::framework::CommandThunk<&ThisClass::memberFxn>},
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(0, id, memberFxn)
+#define ON_STN_CLICKED(id, memberFxn) ON_CONTROL(0, id, memberFxn)
 #define ON_NOTIFY(code, id, memberFxn) \
   {WM_NOTIFY, static_cast<UINT>(code), id, id, &ombrix::framework::NotifyThunk<&ThisClass::memberFxn>},
 

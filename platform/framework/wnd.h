@@ -15,6 +15,8 @@
 #include "platform/user/window_position.h"
 #include "platform/user/window_tree.h"
 
+class CDC;
+
 class CWnd : public CCmdTarget {
  public:
   CWnd() = default;
@@ -106,6 +108,8 @@ class CWnd : public CCmdTarget {
   void OnMouseMove(UINT flags, CPoint point);
   // TRUE when the cursor was chosen (window under the mouse, hit-test code, mouse message).
   BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+  // Of the WM_CTLCOLOR* messages (ON_WM_CTLCOLOR, ctl_color.h).
+  HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT ctlColor);
   void OnLButtonDown(UINT flags, CPoint point);
   void OnLButtonUp(UINT flags, CPoint point);
   void OnLButtonDblClk(UINT flags, CPoint point);

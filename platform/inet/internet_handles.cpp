@@ -5,6 +5,7 @@
 
 #include "platform/base/last_error.h"
 #include "platform/inet/handle_registry.h"
+#include "platform/inet/session_defaults.h"
 #include "platform/base/text_conversion.h"
 #include "platform/inet/url_cache.h"
 #include "platform/inet/url_fetch.h"
@@ -78,8 +79,9 @@ BOOL CopyText(const std::u16string& text, LPVOID buffer, LPDWORD bufferLength) {
 
 using namespace ombrix::inet;
 
-HINTERNET InternetOpenW(LPCWSTR, DWORD, LPCWSTR, LPCWSTR, DWORD) {
+HINTERNET InternetOpenW(LPCWSTR, DWORD accessType, LPCWSTR proxy, LPCWSTR proxyBypass, DWORD) {
   auto object = std::make_shared<InternetObject>(std::in_place_type<Session>);
+  std::get<Session>(*object).settings = SessionDefaults(accessType, proxy, proxyBypass);
   return Register(std::move(object));
 }
 

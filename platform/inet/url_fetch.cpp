@@ -139,6 +139,19 @@ bool ResponseForbidsStoring(CURL* handle) {
   }
 }
 
+// libcurl reads the environment's proxy variables itself unless it is given a proxy; an empty
+// one means none at all.
+void SetProxy(CURL* handle, const FetchSettings& settings) {
+  switch (settings.proxyMode) {
+    case ProxyMode::Environment: break;
+    case ProxyMode::Direct: curl_easy_setopt(handle, CURLOPT_PROXY, ""); break;
+    case ProxyMode::Named:
+      curl_easy_setopt(handle, CURLOPT_PROXY, settings.proxy.c_str());
+      curl_easy_setopt(handle, CURLOPT_NOPROXY, settings.proxyBypass.c_str());
+      break;
+  }
+}
+
 }  // namespace
 
 bool CacheControlForbidsStoring(std::string_view value) {
@@ -174,6 +187,7 @@ FetchResult Fetch(const std::string& utf8Url, const FetchSettings& settings) {
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteBody);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+  SetProxy(handle, settings);
   const CURLcode code = curl_easy_perform(handle);
   if (sink.overflow) {
     result.error = ERROR_NOT_ENOUGH_MEMORY;

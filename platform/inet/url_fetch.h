@@ -1,7 +1,8 @@
 // One transfer of a whole body from a file:, http: or https: address over libcurl, bounded by
 // a connect time-out and a total time-out so that an unreachable or silent server never hangs
 // the caller. Redirects are followed between http: and https: addresses only. The transfers
-// of one thread reuse its open connections to a server.
+// of one thread reuse its open connections to a server. The proxy is the environment's
+// (http_proxy, https_proxy, no_proxy), none, or a named one with its bypass list.
 #pragma once
 
 #include <chrono>
@@ -13,10 +14,15 @@
 
 namespace ombrix::inet {
 
+enum class ProxyMode { Environment, Direct, Named };
+
 struct FetchSettings {
   std::chrono::milliseconds connectTimeout{10'000};
   std::chrono::milliseconds totalTimeout{30'000};
   std::size_t maxBodyBytes = 256u << 20;
+  ProxyMode proxyMode = ProxyMode::Environment;
+  std::string proxy;        // with ProxyMode::Named: "host:port" or an address
+  std::string proxyBypass;  // with ProxyMode::Named: hosts reached directly, comma-separated
 };
 
 struct FetchResult {

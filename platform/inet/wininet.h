@@ -50,6 +50,8 @@ constexpr LONG ERROR_INTERNET_CONNECTION_RESET = 12031;
 constexpr LONG ERROR_HTTP_HEADER_NOT_FOUND = 12150;
 constexpr LONG ERROR_HTTP_INVALID_SERVER_RESPONSE = 12152;
 
+// The session's time-outs start from the user's Internet Settings (session_defaults.h); with
+// INTERNET_OPEN_TYPE_PRECONFIG the proxy is the environment's.
 HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR proxyBypass, DWORD flags);
 // Fetches the whole body before returning (file: and http: addresses); the body is stored in
 // the URL cache unless INTERNET_FLAG_NO_CACHE_WRITE is given. An HTTP error status is not a

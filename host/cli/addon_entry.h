@@ -1,0 +1,33 @@
+// The add-on module loaded into the front end for as long as the object lives, and its
+// exported entry points by name.
+#pragma once
+
+#include "platform/base/module.h"
+
+namespace ombrix::cli {
+
+class LoadedAddon {
+ public:
+  LoadedAddon();
+  ~LoadedAddon();
+  LoadedAddon(const LoadedAddon&) = delete;
+  LoadedAddon& operator=(const LoadedAddon&) = delete;
+
+  bool loaded() const { return m_module != nullptr; }
+  // nullptr when the module or the entry is missing.
+  template <typename Function>
+  Function Entry(const char* name) const {
+    return m_module ? reinterpret_cast<Function>(GetProcAddress(m_module, name)) : nullptr;
+  }
+  // Its DllRegisterServer, so that browser windows create its objects.
+  bool Register() const;
+
+ private:
+  HMODULE m_module;
+};
+
+// The add-on's debugger connects from its own thread shortly after the first window opens:
+// waits (bounded) until it has, so that what the window reports includes it.
+void WaitForAddonDebugger();
+
+}  // namespace ombrix::cli
