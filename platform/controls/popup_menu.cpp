@@ -143,9 +143,11 @@ void Finish(HWND hwnd, MenuWindowState& state, UINT chosen) {
   PostMessageW(hwnd, WM_NULL, 0, 0);
 }
 
+// With nothing highlighted, Down starts at the first item and Up at the last.
 void MoveHot(HWND hwnd, MenuWindowState& state, int step) {
   const int count = static_cast<int>(state.items.size());
-  for (int tries = 0, at = state.hot; tries < count; ++tries) {
+  const int start = state.hot >= 0 ? state.hot : step > 0 ? -1 : count;
+  for (int tries = 0, at = start; tries < count; ++tries) {
     at = (at + step + count) % count;
     if (!(state.items[static_cast<std::size_t>(at)].type & MFT_SEPARATOR)) {
       state.hot = at;

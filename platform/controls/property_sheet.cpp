@@ -24,7 +24,6 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 6;
 constexpr int kPageId = 0x3020;
-constexpr UINT kInitialized = 1;  // PSCB_INITIALIZED
 
 struct Page {
   PROPSHEETPAGEW definition;
@@ -207,7 +206,7 @@ HWND CreateSheet(LPCPROPSHEETHEADERW header) {
     else if (spec.id == ID_APPLY_NOW) EnableWindow(button, FALSE);
     x += kButtonWidth + kButtonGap;
   }
-  if (header->pfnCallback) header->pfnCallback(sheet, kInitialized, 0);
+  if (header->pfnCallback) header->pfnCallback(sheet, PSCB_INITIALIZED, 0);
   ShowPage(sheet, *raw, static_cast<int>(std::min<UINT>(header->nStartPage, header->nPages - 1)));
   return sheet;
 }

@@ -26,6 +26,9 @@ constexpr DWORD PSH_MODELESS = 0x400;
 
 constexpr int ID_APPLY_NOW = 0x3021;
 
+// The header's callback gets this once the sheet and its buttons exist, before it is shown.
+constexpr UINT PSCB_INITIALIZED = 1;
+
 constexpr UINT PSN_FIRST = static_cast<UINT>(-200);
 constexpr UINT PSN_SETACTIVE = PSN_FIRST - 0;
 constexpr UINT PSN_KILLACTIVE = PSN_FIRST - 1;

@@ -32,6 +32,24 @@ BOOL CPropertyPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
   return TRUE;
 }
 
+namespace {
+
+// The sheet whose window the calling thread is creating: it is attached, and its
+// OnInitDialog run, from the creation callback, before the window is shown.
+thread_local CPropertySheet* t_sheetInCreation = nullptr;
+
+int AttachSheetInCreation(HWND sheet, UINT message, LPARAM) {
+  if (message == PSCB_INITIALIZED && t_sheetInCreation) t_sheetInCreation->AttachAtCreation(sheet);
+  return 0;
+}
+
+}  // namespace
+
+void CPropertySheet::AttachAtCreation(HWND sheet) {
+  SubclassWindow(sheet);
+  OnInitDialog();
+}
+
 CPropertySheet::CPropertySheet(LPCWSTR caption, CWnd* parent, UINT firstPage)
     : m_strCaption(caption ? caption : u""), m_pParentWnd(parent) {
   m_psh.nStartPage = firstPage;
@@ -53,12 +71,13 @@ INT_PTR CPropertySheet::RunModalSheet(HWND parent) {
   BuildPages();
   m_psh.hwndParent = parent;
   m_psh.dwFlags |= PSH_MODELESS;
+  m_psh.pfnCallback = AttachSheetInCreation;
   const bool disabledParent = parent && ::IsWindowEnabled(parent) && !::EnableWindow(parent, FALSE);
+  t_sheetInCreation = this;
   auto sheet = reinterpret_cast<HWND>(PropertySheetW(&m_psh));
+  t_sheetInCreation = nullptr;
   INT_PTR result = IDCANCEL;
   if (sheet && sheet != reinterpret_cast<HWND>(-1)) {
-    SubclassWindow(sheet);
-    OnInitDialog();
     ombrix::user::ModalResult outcome = ombrix::user::RunModalLoop(sheet);
     result = outcome.ended && outcome.result == 1 ? IDOK : IDCANCEL;
     ::ShowWindow(sheet, SW_HIDE);

@@ -1,7 +1,8 @@
 // CPropertyPage and CPropertySheet. A page is a dialog whose template the sheet shows; the
 // sheet's notifications come to OnSetActive, OnKillActive, OnApply (then OnOK) and OnReset.
-// The sheet's modal run creates the sheet modeless, disables its parent and runs the modal
-// loop until the sheet ends, then answers IDOK or IDCANCEL.
+// The sheet's modal run creates the sheet modeless (attached, and OnInitDialog run, before it
+// is shown), disables its parent and runs the modal loop until the sheet ends, then answers
+// IDOK or IDCANCEL.
 #pragma once
 
 #include <string>
@@ -41,6 +42,8 @@ class CPropertySheet : public CWnd {
   CPropertyPage* GetPage(int index) const { return m_pages[static_cast<std::size_t>(index)]; }
   virtual INT_PTR DoModal();
   virtual BOOL OnInitDialog() { return TRUE; }
+  // From the sheet's creation callback.
+  void AttachAtCreation(HWND sheet);
 
  protected:
   // The modal sequence with the given window as the sheet's parent.

@@ -82,4 +82,14 @@ std::string SilentServer::Url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(m_port) + path;
 }
 
+std::string RefusedUrl(const std::string& path) {
+  int port = 0;
+  {
+    SilentServer server;
+    const std::string url = server.Url("/");
+    port = std::stoi(url.substr(url.rfind(':') + 1));
+  }
+  return "http://127.0.0.1:" + std::to_string(port) + path;
+}
+
 }  // namespace ombrix::test

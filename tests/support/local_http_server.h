@@ -59,4 +59,8 @@ class SilentServer {
   int m_port = 0;
 };
 
+// An address on 127.0.0.1 whose port nothing listens on (taken free and closed again), so a
+// connection to it is refused.
+std::string RefusedUrl(const std::string& path);
+
 }  // namespace ombrix::test

@@ -1,0 +1,102 @@
+// What the tests of the product menu and its dialogs share: an owner window with the product
+// toolbar, the resources of the add-on module, and an operator thread that waits for the
+// windows a user would see and acts on them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "addon/module/module_helpers.h"
+#include "platform/base/module.h"
+#include "platform/controls/toolbar.h"
+#include "platform/framework/resource_handle.h"
+#include "platform/gdi/window_capture.h"
+#include "platform/user/automation.h"
+#include "platform/user/dialog.h"
+#include "platform/user/input.h"
+#include "platform/user/window.h"
+#include "platform/user/window_position.h"
+
+namespace ombrix::test {
+
+inline constexpr DWORD kWindowWaitMs = 10000;
+
+inline HWND WaitForDialogTitled(const char16_t* caption) {
+  return automation::WaitForWindow(automation::WindowQuery::OfClass(u"#32770").WithText(caption), kWindowWaitMs);
+}
+
+inline HWND WaitForMenuWindow() {
+  return automation::WaitForWindow(automation::WindowQuery::OfClass(u"#32768"), kWindowWaitMs);
+}
+
+// A click the way a user makes it: the mouse moved there, pressed and released.
+inline void ClickAt(HWND window, POINT point) {
+  user::InjectMouse(window, WM_MOUSEMOVE, point);
+  user::InjectMouse(window, WM_LBUTTONDOWN, point);
+  user::InjectMouse(window, WM_LBUTTONUP, point);
+}
+
+inline std::filesystem::path ArtifactPath(const std::string& name) {
+  const std::filesystem::path folder = std::filesystem::path(OMBRIX_BINARY_DIR) / "test-artifacts";
+  std::filesystem::create_directories(folder);
+  return folder / name;
+}
+
+// The add-on module loaded as a browser loads it, so that its start-up has run (its
+// application object names the message boxes) and its resources are the framework's.
+class LoadedAddonModule {
+ public:
+  LoadedAddonModule() {
+    WCHAR path[1024] = {};
+    GetModuleFileNameW(GetAddonModule(), path, 1024);
+    m_module = LoadLibraryW(path);
+    AfxSetResourceHandle(GetAddonModule());
+  }
+  ~LoadedAddonModule() {
+    AfxSetResourceHandle(nullptr);
+    if (m_module) FreeLibrary(m_module);
+  }
+  LoadedAddonModule(const LoadedAddonModule&) = delete;
+  LoadedAddonModule& operator=(const LoadedAddonModule&) = delete;
+
+ private:
+  HMODULE m_module = nullptr;
+};
+
+// A top-level window standing for the panel or the notifier, with the product toolbar.
+class ProductButtonOwner {
+ public:
+  ProductButtonOwner() {
+    m_owner = CreateWindowExW(0, u"#32770", u"Owner", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr, nullptr,
+                              nullptr);
+    m_toolbar = CreateWindowExW(0, TOOLBARCLASSNAMEW, u"", WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN, 300,
+                                20, 34, 22, m_owner, reinterpret_cast<HMENU>(static_cast<INT_PTR>(105)), nullptr, nullptr);
+  }
+  ~ProductButtonOwner() { DestroyWindow(m_owner); }
+  HWND owner() const { return m_owner; }
+  HWND toolbar() const { return m_toolbar; }
+
+ private:
+  LoadedAddonModule m_module;
+  HWND m_owner = nullptr;
+  HWND m_toolbar = nullptr;
+};
+
+// Runs action on an operator thread while the calling thread runs modal (the menu or a
+// dialog), and joins it afterwards.
+class Operator {
+ public:
+  explicit Operator(std::function<void()> action) : m_thread(std::move(action)) {}
+  ~Operator() { m_thread.join(); }
+  Operator(const Operator&) = delete;
+  Operator& operator=(const Operator&) = delete;
+
+ private:
+  std::thread m_thread;
+};
+
+}  // namespace ombrix::test

@@ -1,0 +1,58 @@
+// What the update check's tests share: a private machine whose endpoint settings point at a
+// local test server, with short internet time-outs so that a silent server costs little.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "addon/module/module_helpers.h"
+#include "addon/settings/endpoint_settings.h"
+#include "addon/settings/registry_settings.h"
+#include "platform/base/text_conversion.h"
+#include "platform/inet/session_defaults.h"
+#include "platform/registry/registry.h"
+#include "tests/support/local_http_server.h"
+#include "tests/support/temp_directory.h"
+
+namespace ombrix::test {
+
+inline constexpr DWORD kShortReceiveTimeoutMs = 400;
+inline constexpr const char16_t* kTestHomePage = u"http://home.test/download";
+
+inline void SetEndpoint(const char16_t* name, const std::string& url) {
+  CRegistrySettings(kSettingsBasePath).WriteString(ombrix::Utf8ToWide(url), kEndpointsSection, name);
+}
+
+inline void SetInternetTimeout(const char16_t* name, DWORD milliseconds) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, ombrix::inet::kInternetSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&milliseconds), sizeof(milliseconds));
+  RegCloseKey(key);
+}
+
+// The module's version text as the version file's bytes.
+inline std::string VersionFileBody() { return ombrix::WideToAnsi(GetModuleVersionText()); }
+
+class UpdateMachine {
+ public:
+  UpdateMachine() {
+    SetInternetTimeout(u"ReceiveTimeout", kShortReceiveTimeoutMs);
+    SetEndpoint(u"HomePageUrl", ombrix::WideToUtf8(kTestHomePage));
+  }
+  LocalHttpServer& server() { return m_server; }
+  // Serves body (with status) at path as the version file and points the setting at it.
+  std::string ServeVersionFile(const std::string& body, int status = 200, const std::string& path = "/version2.txt") {
+    m_server.ServeText(path, "text/plain", body, status);
+    SetEndpoint(u"UpdateFileUrl", m_server.Url(path));
+    return m_server.Url(path);
+  }
+
+ private:
+  IsolatedMachine m_machine;
+  LocalHttpServer m_server;
+};
+
+}  // namespace ombrix::test
