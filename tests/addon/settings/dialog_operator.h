@@ -33,6 +33,15 @@ inline HWND WaitForMenuWindow() {
   return automation::WaitForWindow(automation::WindowQuery::OfClass(u"#32768"), kWindowWaitMs);
 }
 
+// A control's text as the control itself answers it (edits keep theirs).
+inline std::u16string ControlText(HWND control) {
+  const auto length = static_cast<std::size_t>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0));
+  std::u16string text(length + 1, u'\0');
+  text.resize(static_cast<std::size_t>(
+      SendMessageW(control, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data()))));
+  return text;
+}
+
 // A click the way a user makes it: the mouse moved there, pressed and released.
 inline void ClickAt(HWND window, POINT point) {
   user::InjectMouse(window, WM_MOUSEMOVE, point);
