@@ -327,7 +327,8 @@ def status(colours):
 def tools_picture():
     c = Canvas(767, 378, (245, 247, 252))
     c.rect(0, 0, 767, 70, NAVY)
-    c.text(24, 18, "MORE WEB DEVELOPMENT TOOLS", WHITE, 5)
+    # Centred in the band: 26 letters of 24 pixels.
+    c.text(72, 21, "MORE WEB DEVELOPMENT TOOLS", WHITE, 4)
     cards = [("CONSOLE", console_icon), ("SOURCE", page_icon), ("TOOLS", tools_icon)]
     for i, (title, icon) in enumerate(cards):
         x = 40 + i * 240

@@ -144,12 +144,13 @@ INT_PTR SheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM) {
 }
 
 // The largest page, in pixels, as its template font measures it.
+// Page templates are child dialogs, so the probe gets a hidden window of its own as parent.
 SIZE PageSize(Page& page) {
-  HWND probe = ombrix::controls::CreateDialogFromTemplate(page.definition.hInstance, page.data, page.size, nullptr, nullptr, 0, false);
-  if (!probe) return {0, 0};
-  RECT r;
-  GetClientRect(probe, &r);
-  DestroyWindow(probe);
+  HWND holder = CreateWindowExW(0, WC_DIALOG, u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  HWND probe = ombrix::controls::CreateDialogFromTemplate(page.definition.hInstance, page.data, page.size, holder, nullptr, 0, false);
+  RECT r{};
+  if (probe) GetClientRect(probe, &r);
+  DestroyWindow(holder);
   return {r.right, r.bottom};
 }
 

@@ -66,7 +66,11 @@ void PaintBitmap(HWND hwnd, HDC dc, const RECT& client, DWORD style) {
   }
   HDC memory = CreateCompatibleDC(dc);
   HGDIOBJ old = SelectObject(memory, image);
-  BitBlt(dc, x, y, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+  // SS_REALSIZECONTROL fits the picture to the control instead of the control to the picture.
+  if (style & SS_REALSIZECONTROL)
+    StretchBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+  else
+    BitBlt(dc, x, y, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
   SelectObject(memory, old);
   DeleteDC(memory);
 }

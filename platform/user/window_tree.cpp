@@ -187,8 +187,10 @@ HWND GetDlgItem(HWND hDlg, int nIDDlgItem) {
   auto guard = manager.Lock();
   Window* dialog = FindOrFail(manager, hDlg);
   if (!dialog) return nullptr;
+  // Dialog control ids are 16 bits wide: -1 (IDC_STATIC) finds the control made as 65535.
   for (HWND child : dialog->children)
-    if (Window* window = manager.Find(child); window && static_cast<int>(window->id) == nIDDlgItem) return child;
+    if (Window* window = manager.Find(child); window && static_cast<WORD>(window->id) == static_cast<WORD>(nIDDlgItem))
+      return child;
   return nullptr;
 }
 

@@ -8,6 +8,7 @@
 
 #include "addon/res/dialog_ids.h"
 #include "addon/settings/customize_prop_sheet.h"
+#include "addon/settings/options_page_dlg.h"
 #include "addon/settings/update_check.h"
 #include "platform/controls/button_control.h"
 #include "platform/controls/menu.h"
@@ -162,6 +163,13 @@ TEST_F(ProductMenu, OptionsOpensTheSheetWhoseCheckBoxWritesTheSettingAtEveryClic
     HWND box = GetDlgItem(page, IDC_DISABLE_DEBUGGER);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(ControlText(GetDlgItem(page, IDC_OPTIONS_NOTES)), kOptionsNotesText);
+    RECT sheetArea{}, pageArea{};
+    GetClientRect(sheet, &sheetArea);
+    GetWindowRect(page, &pageArea);
+    EXPECT_GT(sheetArea.right, pageArea.right - pageArea.left) << "the sheet holds its page";
+    EXPECT_GT(sheetArea.bottom, pageArea.bottom - pageArea.top);
+    EXPECT_TRUE(ombrix::gdi::SaveWindowAsPng(sheet, ArtifactPath("options_sheet.png")));
     for (const char16_t* stored : {u"1", u"0"}) {
       automation::Click(box);
       EXPECT_TRUE(WaitForCondition([&] {
