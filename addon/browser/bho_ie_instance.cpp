@@ -33,7 +33,6 @@ using ombrix::com::ComPtr;
 
 constexpr DWORD kDebuggerStopWait = 10000;
 constexpr int kSlideSteps = 20;  // milliseconds per step
-constexpr char16_t kHelperProperty[] = u"OMBRIX.BHO";
 // The property whose change means the page's document is ready for scripts.
 constexpr char16_t kDocumentReadyProperty[] = u"{265b75c1-4158-11d0-90f6-00c04fd497ea}";
 
@@ -141,7 +140,7 @@ HRESULT CBHOIEInstance::SetSite(IUnknown* site) {
   VariantInit(&loaded);
   loaded.vt = VT_BOOL;
   loaded.boolVal = VARIANT_TRUE;
-  BSTR name = SysAllocString(kHelperProperty);
+  BSTR name = SysAllocString(kHelperObjectProperty);
   m_spWebBrowser->PutProperty(name, loaded);
   SysFreeString(name);
   return S_OK;

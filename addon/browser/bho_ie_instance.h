@@ -17,6 +17,10 @@
 
 using BHOIEInstanceDispatch = ombrix::com::DispatchImpl<IBHOIEInstance, g_typeLibrary>;
 
+// The browser property under which the helper object is put (a boolean true while it is
+// loaded), by which the panel tells whether the helper object runs in its window.
+inline constexpr char16_t kHelperObjectProperty[] = u"OMBRIX.BHO";
+
 class CBHOIEInstance : public ombrix::com::ComObjectRoot<ombrix::com::ApartmentThreaded>,
                        public IObjectWithSite,
                        public BHOIEInstanceDispatch,

@@ -4,12 +4,15 @@
 #include <string>
 
 #include "addon/browser/atl_quorin_panel_info.h"
+#include "addon/browser/bho_ie_instance.h"
 #include "addon/browser/console_injection.h"
 #include "addon/format/source_highlighter.h"
 #include "addon/module/module_helpers.h"
 #include "addon/module/page_info.h"
 #include "addon/module/private_messages.h"
 #include "addon/module/thread_tables.h"
+#include "addon/settings/dialog_more_tools.h"
+#include "addon/settings/product_menu.h"
 #include "platform/base/text_conversion.h"
 #include "platform/base/thread.h"
 #include "platform/user/focus.h"
@@ -244,13 +247,35 @@ LRESULT CDialogPanelInfo::OnRunMarkerScriptMessage(WPARAM, LPARAM) {
   return 0;
 }
 
+bool CDialogPanelInfo::HelperObjectLoaded() const {
+  if (!m_spWebBrowser) return false;
+  BSTR name = SysAllocString(kHelperObjectProperty);
+  VARIANT value;
+  VariantInit(&value);
+  const bool loaded = SUCCEEDED(m_spWebBrowser->GetProperty(name, &value)) && value.vt == VT_BOOL && value.boolVal;
+  VariantClear(&value);
+  SysFreeString(name);
+  return loaded;
+}
+
+void CDialogPanelInfo::NavigateTo(const std::u16string& url) {
+  if (url.empty() || !m_spWebBrowser) return;
+  BSTR address = SysAllocString(url.c_str());
+  m_spWebBrowser->Navigate(address, nullptr, nullptr, nullptr, nullptr);
+  SysFreeString(address);
+}
+
 void CDialogPanelInfo::OnProductDropDown(NMHDR*, LRESULT* result) {
-  // The product menu is not offered yet: its drop-down shows nothing.
+  std::u16string urlToOpen;
+  ShowProductMenu(m_wndProductToolbar.m_hWnd, m_hWnd, urlToOpen, HelperObjectLoaded() ? TRUE : FALSE);
+  NavigateTo(urlToOpen);
   *result = TBDDRET_DEFAULT;
 }
 
 void CDialogPanelInfo::OnMoreTools() {
-  // The More tools dialog is not offered yet.
+  CDialogMoreTools dialog(nullptr);
+  dialog.DoModal();
+  NavigateTo(dialog.m_strUrlToOpen);
 }
 
 void CDialogPanelInfo::OnInputChange() { m_wndInput.RedrawPrompt(); }

@@ -108,6 +108,10 @@ class CDialogPanelInfo : public CDialogPellix {
   void OnSourceCommand() { ShowSourceMode(); }
   void OnConsoleCommand() { ShowConsoleMode(); }
   void OnMoreTools();
+  // Whether the browser says the helper object runs in this window ("OMBRIX.BHO" true).
+  bool HelperObjectLoaded() const;
+  // Navigates the panel's browser to url (nothing for an empty one).
+  void NavigateTo(const std::u16string& url);
   void OnClearCommand() { ClearConsole(); }
   void OnProductDropDown(NMHDR* header, LRESULT* result);
   void OnEditSetFocus() { ReportFocus(); }

@@ -13,7 +13,7 @@
 #include "platform/controls/static_control.h"
 #include "platform/gdi/image_loading.h"
 #include "tests/addon/settings/bitmap_pixels.h"
-#include "tests/addon/settings/dialog_operator.h"
+#include "tests/support/dialog_operator.h"
 
 namespace {
 

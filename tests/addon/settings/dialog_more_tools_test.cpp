@@ -6,7 +6,7 @@
 
 #include "addon/res/dialog_ids.h"
 #include "platform/user/cursor.h"
-#include "tests/addon/settings/dialog_operator.h"
+#include "tests/support/dialog_operator.h"
 #include "tests/addon/settings/update_fixture.h"
 
 namespace {

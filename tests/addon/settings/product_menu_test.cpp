@@ -15,7 +15,7 @@
 #include "platform/controls/popup_menu.h"
 #include "platform/controls/property_sheet.h"
 #include "platform/user/message_box.h"
-#include "tests/addon/settings/dialog_operator.h"
+#include "tests/support/dialog_operator.h"
 #include "tests/addon/settings/update_fixture.h"
 #include "tests/support/condition_wait.h"
 
