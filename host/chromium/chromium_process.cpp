@@ -65,7 +65,7 @@ std::optional<std::filesystem::path> NewProfileFolder() {
 }
 
 // Between fork and exec only async-signal-safe calls are made.
-[[noreturn]] void ExecBrowser(char* const* argv, const Pipe& commands, const Pipe& messages, int devNull) {
+[[noreturn]] void ExecBrowser(char* const* argv, const Pipe& commands, const Pipe& messages, int devNull, int log) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -76,7 +76,7 @@ std::optional<std::filesystem::path> NewProfileFolder() {
   const int messageFd = fcntl(messages.write, F_DUPFD, kFirstFreeFd);
   if (commandFd < 0 || messageFd < 0 || dup2(commandFd, kBrowserCommandFd) < 0 ||
       dup2(messageFd, kBrowserMessageFd) < 0 || dup2(devNull, STDIN_FILENO) < 0 || dup2(devNull, STDOUT_FILENO) < 0 ||
-      dup2(devNull, STDERR_FILENO) < 0)
+      dup2(log, STDERR_FILENO) < 0)
     _exit(127);
   syscall(SYS_close_range, kBrowserMessageFd + 1, ~0U, 0);
   execv(argv[0], argv);
@@ -88,7 +88,7 @@ std::optional<std::filesystem::path> NewProfileFolder() {
 // signal is SIGTERM too), it kills the browser's group, reaps everything, removes the profile
 // folder and ends. (glibc keeps the allocator usable in a forked child, which the removal needs.)
 [[noreturn]] void RunGuard(pid_t starter, char* const* argv, const Pipe& commands, const Pipe& messages,
-                           int statusFd, int devNull, const std::filesystem::path& profile) {
+                           int statusFd, int devNull, int log, const std::filesystem::path& profile) {
   sigset_t watched;
   sigemptyset(&watched);
   sigaddset(&watched, SIGTERM);
@@ -99,7 +99,7 @@ std::optional<std::filesystem::path> NewProfileFolder() {
   prctl(PR_SET_CHILD_SUBREAPER, 1);
   if (getppid() != starter) _exit(1);
   const pid_t browser = fork();
-  if (browser == 0) ExecBrowser(argv, commands, messages, devNull);
+  if (browser == 0) ExecBrowser(argv, commands, messages, devNull, log);
   if (browser > 0) setpgid(browser, browser);
   // The starter learns the group before anything else can happen.
   const pid_t group = browser;
@@ -140,6 +140,13 @@ bool ReadAll(int fd, void* data, std::size_t size) {
     size -= static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// The browser's own messages go to OMBRIX_CHROMIUM_LOG when it names a file, else nowhere.
+int OpenBrowserLog(int devNull) {
+  const char* path = std::getenv("OMBRIX_CHROMIUM_LOG");
+  const int log = path && *path ? open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600) : -1;
+  return log >= 0 ? log : devNull;
 }
 
 bool IsExecutableFile(const std::filesystem::path& path) {
@@ -195,8 +202,10 @@ std::unique_ptr<ChromiumProcess> ChromiumProcess::Start(const LaunchOptions& opt
   // A browser that dies under a write must fail that write, not end this process.
   signal(SIGPIPE, SIG_IGN);
   const pid_t starter = getpid();
+  const int log = OpenBrowserLog(devNull);
   const pid_t guard = fork();
-  if (guard == 0) RunGuard(starter, argv.data(), commands, messages, status.write, devNull, *profile);
+  if (guard == 0) RunGuard(starter, argv.data(), commands, messages, status.write, devNull, log, *profile);
+  if (log != devNull) close(log);
   close(devNull);
   close(commands.read);
   close(messages.write);
