@@ -81,7 +81,7 @@ std::u16string threadName(DWORD id) {
 
 // --- ApplicationThread ---
 
-ApplicationThread::ApplicationThread(std::shared_ptr<HeapSession> session, IRemoteDebugApplication* application,
+ApplicationThread::ApplicationThread(std::shared_ptr<ScriptSession> session, IRemoteDebugApplication* application,
                                      IDebugApplicationNode* root)
     : m_session(std::move(session)), m_application(application), m_root(root) {}
 
@@ -137,7 +137,7 @@ HRESULT ApplicationThread::EnumStackFrames(IEnumDebugStackFrames** frames) {
   for (const auto& frame : *callStack) {
     ComPtr<IDebugCodeContext> code;
     if (auto doc = document(frame.engineFile); doc && frame.line > 0) {
-      code = make<CodeContext>(doc->contextOfLine(frame.line - 1));
+      code = make<CodeContext>(doc->contextOfLine(frame.line - 1, frame.column));
     }
     items.push_back(make<StackFrame>(m_session, frame, level--, code));
   }
@@ -278,7 +278,7 @@ std::vector<ComPtr<IDebugApplicationNode>> DebugApplication::threadNodes() {
   return nodes;
 }
 
-ComPtr<ComObject<ApplicationThread>> DebugApplication::threadOf(const std::shared_ptr<HeapSession>& session) {
+ComPtr<ComObject<ApplicationThread>> DebugApplication::threadOf(const std::shared_ptr<ScriptSession>& session) {
   std::lock_guard lock(m_mutex);
   for (const auto& thread : m_threads) {
     if (thread->session() == session) return thread;
@@ -303,7 +303,7 @@ HRESULT DebugApplication::ResumeFromBreakPoint(IRemoteDebugApplicationThread* th
 }
 
 HRESULT DebugApplication::CauseBreak() {
-  std::vector<std::shared_ptr<HeapSession>> sessions;
+  std::vector<std::shared_ptr<ScriptSession>> sessions;
   {
     std::lock_guard lock(m_mutex);
     for (const auto& thread : m_threads) sessions.push_back(thread->session());
@@ -321,7 +321,7 @@ HRESULT DebugApplication::ConnectDebugger(IApplicationDebugger* debugger) {
 }
 
 HRESULT DebugApplication::DisconnectDebugger() {
-  std::vector<std::shared_ptr<HeapSession>> sessions;
+  std::vector<std::shared_ptr<ScriptSession>> sessions;
   {
     std::lock_guard lock(m_mutex);
     if (!m_debugger) return E_FAIL;
@@ -379,7 +379,7 @@ HRESULT DebugApplication::GetHostPid(DWORD* processId) {
 HRESULT DebugApplication::GetHostMachineName(BSTR* name) { return giveText(u"localhost", name); }
 HRESULT DebugApplication::SetLocale(DWORD) { return S_OK; }
 
-void DebugApplication::sessionAdded(const std::shared_ptr<HeapSession>& session) {
+void DebugApplication::sessionAdded(const std::shared_ptr<ScriptSession>& session) {
   auto thread = make<ApplicationThread>(session, static_cast<IRemoteDebugApplication*>(this),
                                         static_cast<IDebugApplicationNode*>(m_root.Get()));
   bool first = false;
@@ -393,7 +393,7 @@ void DebugApplication::sessionAdded(const std::shared_ptr<HeapSession>& session)
   if (first) MachineDebugManager::instance().processApplicationChanged(this, true);
 }
 
-void DebugApplication::sessionRemoved(const std::shared_ptr<HeapSession>& session) {
+void DebugApplication::sessionRemoved(const std::shared_ptr<ScriptSession>& session) {
   ComPtr<ComObject<ApplicationThread>> thread;
   bool last = false;
   {
@@ -410,16 +410,16 @@ void DebugApplication::sessionRemoved(const std::shared_ptr<HeapSession>& sessio
   if (last) MachineDebugManager::instance().processApplicationChanged(this, false);
 }
 
-void DebugApplication::documentAdded(const std::shared_ptr<HeapSession>& session,
+void DebugApplication::documentAdded(const std::shared_ptr<ScriptSession>& session,
                                      const std::shared_ptr<const script::ScriptDocument>& document) {
   if (auto thread = threadOf(session)) thread->addDocument(document);
 }
 
-void DebugApplication::windowClosed(const std::shared_ptr<HeapSession>& session, std::uint64_t windowId) {
+void DebugApplication::windowClosed(const std::shared_ptr<ScriptSession>& session, std::uint64_t windowId) {
   if (auto thread = threadOf(session)) thread->removeWindow(windowId);
 }
 
-bool DebugApplication::takeBreak(const std::shared_ptr<HeapSession>& session, const BreakEvent& event) {
+bool DebugApplication::takeBreak(const std::shared_ptr<ScriptSession>& session, const BreakEvent& event) {
   ComPtr<IApplicationDebugger> debugger;
   {
     std::lock_guard lock(m_mutex);
@@ -429,7 +429,7 @@ bool DebugApplication::takeBreak(const std::shared_ptr<HeapSession>& session, co
   if (!debugger || !thread) return false;
   const auto document = event.document ? thread->document(event.document->engineName()) : nullptr;
   const std::size_t line = event.line > 0 ? event.line - 1 : 0;
-  ComPtr<IDebugDocumentContext> context = document ? document->contextOfLine(line) : nullptr;
+  ComPtr<IDebugDocumentContext> context = document ? document->contextOfLine(line, event.column) : nullptr;
   if (event.kind == BreakEvent::Kind::CompileError) {
     // Nothing waits for a compile failure: the heap goes on while the debugger looks.
     session->markErrorGivenToDebugger();

@@ -28,10 +28,10 @@ class ApplicationThread : public ombrix::com::ComObjectRoot<ombrix::com::FreeThr
                                                 ombrix::com::Via<IDebugDocumentProvider, IDebugApplicationNode>,
                                                 ombrix::com::Via<IDebugDocumentInfo, IDebugApplicationNode>>;
 
-  ApplicationThread(std::shared_ptr<HeapSession> session, IRemoteDebugApplication* application,
+  ApplicationThread(std::shared_ptr<ScriptSession> session, IRemoteDebugApplication* application,
                     IDebugApplicationNode* root);
 
-  const std::shared_ptr<HeapSession>& session() const { return m_session; }
+  const std::shared_ptr<ScriptSession>& session() const { return m_session; }
   void addDocument(const std::shared_ptr<const script::ScriptDocument>& document);
   void removeWindow(std::uint64_t windowId);
   ombrix::com::ComPtr<ombrix::com::ComObject<DebugDocument>> document(const std::string& engineName);
@@ -60,7 +60,7 @@ class ApplicationThread : public ombrix::com::ComObjectRoot<ombrix::com::FreeThr
   HRESULT Detach() override;
 
  private:
-  std::shared_ptr<HeapSession> m_session;
+  std::shared_ptr<ScriptSession> m_session;
   std::mutex m_mutex;
   ombrix::com::ComPtr<IRemoteDebugApplication> m_application;
   ombrix::com::ComPtr<IDebugApplicationNode> m_root;
@@ -131,15 +131,15 @@ class DebugApplication : public ombrix::com::ComObjectRoot<ombrix::com::FreeThre
   HRESULT SetLocale(DWORD codePage) override;
 
   // BreakSink
-  void sessionAdded(const std::shared_ptr<HeapSession>& session) override;
-  void sessionRemoved(const std::shared_ptr<HeapSession>& session) override;
-  void documentAdded(const std::shared_ptr<HeapSession>& session,
+  void sessionAdded(const std::shared_ptr<ScriptSession>& session) override;
+  void sessionRemoved(const std::shared_ptr<ScriptSession>& session) override;
+  void documentAdded(const std::shared_ptr<ScriptSession>& session,
                      const std::shared_ptr<const script::ScriptDocument>& document) override;
-  void windowClosed(const std::shared_ptr<HeapSession>& session, std::uint64_t windowId) override;
-  bool takeBreak(const std::shared_ptr<HeapSession>& session, const BreakEvent& event) override;
+  void windowClosed(const std::shared_ptr<ScriptSession>& session, std::uint64_t windowId) override;
+  bool takeBreak(const std::shared_ptr<ScriptSession>& session, const BreakEvent& event) override;
 
  private:
-  ombrix::com::ComPtr<ombrix::com::ComObject<ApplicationThread>> threadOf(const std::shared_ptr<HeapSession>& session);
+  ombrix::com::ComPtr<ombrix::com::ComObject<ApplicationThread>> threadOf(const std::shared_ptr<ScriptSession>& session);
   ombrix::com::ComPtr<ombrix::com::ComObject<ApplicationThread>> threadOf(IRemoteDebugApplicationThread* thread);
 
   std::mutex m_mutex;

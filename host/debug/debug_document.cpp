@@ -27,10 +27,12 @@ ombrix::com::ComPtr<ombrix::com::ComObject<DebugDocument>> DebugDocument::create
   return created;
 }
 
-ombrix::com::ComPtr<IDebugDocumentContext> DebugDocument::contextOfLine(std::size_t line) {
+ombrix::com::ComPtr<IDebugDocumentContext> DebugDocument::contextOfLine(std::size_t line, std::size_t column) {
   ombrix::com::ComPtr<IDebugDocumentContext> context;
-  GetContextOfPosition(static_cast<ULONG>(m_document->positionOfLine(line)),
-                       static_cast<ULONG>(m_document->lengthOfLine(line)), context.ReleaseAndGetAddressOf());
+  const std::size_t length = m_document->lengthOfLine(line);
+  column = std::min(column, length);
+  GetContextOfPosition(static_cast<ULONG>(m_document->positionOfLine(line) + column),
+                       static_cast<ULONG>(length - column), context.ReleaseAndGetAddressOf());
   return context;
 }
 

@@ -34,7 +34,8 @@ class DebugDocument : public ombrix::com::ComObjectRoot<ombrix::com::FreeThreade
 
   const script::ScriptDocument& document() const { return *m_document; }
   // A context of the zero-based line (the whole line).
-  ombrix::com::ComPtr<IDebugDocumentContext> contextOfLine(std::size_t line);
+  // From that column (zero-based) to the end of the line.
+  ombrix::com::ComPtr<IDebugDocumentContext> contextOfLine(std::size_t line, std::size_t column = 0);
   // Forgets the parent once the thread's node has gone.
   void detachFromParent();
 

@@ -1,5 +1,7 @@
 #include "host/debug/debug_service.h"
 
+#include <algorithm>
+
 #include "host/script/script_heap.h"
 
 namespace ombrix::host::script {
@@ -17,7 +19,7 @@ void DebugService::setSink(BreakSink* sink) {
   std::lock_guard lock(m_mutex);
   m_sink = sink;
   if (m_sink == nullptr) return;
-  for (const auto& [heap, session] : m_sessions) {
+  for (const auto& session : sessionsLocked()) {
     m_sink->sessionAdded(session);
     for (const auto& document : session->documents()) m_sink->documentAdded(session, document);
   }
@@ -28,19 +30,43 @@ BreakSink* DebugService::sink() const {
   return m_sink;
 }
 
-std::vector<std::shared_ptr<HeapSession>> DebugService::sessions() const {
-  std::lock_guard lock(m_mutex);
-  std::vector<std::shared_ptr<HeapSession>> all;
+std::vector<std::shared_ptr<ScriptSession>> DebugService::sessionsLocked() const {
+  std::vector<std::shared_ptr<ScriptSession>> all(m_engineSessions);
   for (const auto& entry : m_sessions) all.push_back(entry.second);
   return all;
 }
 
-std::shared_ptr<HeapSession> DebugService::sessionOfThread(DWORD threadId) const {
+std::vector<std::shared_ptr<ScriptSession>> DebugService::sessions() const {
   std::lock_guard lock(m_mutex);
-  for (const auto& entry : m_sessions) {
-    if (entry.second->threadId() == threadId) return entry.second;
+  return sessionsLocked();
+}
+
+std::shared_ptr<ScriptSession> DebugService::sessionOfThread(DWORD threadId) const {
+  std::lock_guard lock(m_mutex);
+  for (const auto& session : sessionsLocked()) {
+    if (session->threadId() == threadId) return session;
   }
   return nullptr;
+}
+
+void DebugService::addSession(const std::shared_ptr<ScriptSession>& session) {
+  std::lock_guard lock(m_mutex);
+  m_engineSessions.push_back(session);
+  if (m_sink) m_sink->sessionAdded(session);
+}
+
+void DebugService::removeSession(const std::shared_ptr<ScriptSession>& session) {
+  std::lock_guard lock(m_mutex);
+  const auto it = std::find(m_engineSessions.begin(), m_engineSessions.end(), session);
+  if (it == m_engineSessions.end()) return;
+  m_engineSessions.erase(it);
+  if (m_sink) m_sink->sessionRemoved(session);
+}
+
+void DebugService::addDocument(const std::shared_ptr<ScriptSession>& session,
+                               std::shared_ptr<const script::ScriptDocument> document) {
+  std::lock_guard lock(m_mutex);
+  if (m_sink) m_sink->documentAdded(session, document);
 }
 
 std::shared_ptr<HeapSession> DebugService::sessionOf(script::ScriptHeap& heap) const {
@@ -97,7 +123,7 @@ bool DebugService::takeErrorGivenToDebugger(script::ScriptHeap& heap) {
   return session && session->takeErrorGivenToDebugger();
 }
 
-void DebugService::breakHappened(const std::shared_ptr<HeapSession>& session, BreakEvent event) {
+void DebugService::breakHappened(const std::shared_ptr<ScriptSession>& session, BreakEvent event) {
   bool taken = false;
   {
     std::lock_guard lock(m_mutex);

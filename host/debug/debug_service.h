@@ -16,14 +16,14 @@ namespace ombrix::host::debug {
 class BreakSink {
  public:
   virtual ~BreakSink() = default;
-  virtual void sessionAdded(const std::shared_ptr<HeapSession>& session) = 0;
-  virtual void sessionRemoved(const std::shared_ptr<HeapSession>& session) = 0;
-  virtual void documentAdded(const std::shared_ptr<HeapSession>& session,
+  virtual void sessionAdded(const std::shared_ptr<ScriptSession>& session) = 0;
+  virtual void sessionRemoved(const std::shared_ptr<ScriptSession>& session) = 0;
+  virtual void documentAdded(const std::shared_ptr<ScriptSession>& session,
                              const std::shared_ptr<const script::ScriptDocument>& document) = 0;
-  virtual void windowClosed(const std::shared_ptr<HeapSession>& session, std::uint64_t windowId) = 0;
+  virtual void windowClosed(const std::shared_ptr<ScriptSession>& session, std::uint64_t windowId) = 0;
   // On the session's reader thread; answers true when it has taken the break and will see to
   // the resume, false to have the service resume at once. Must not block.
-  virtual bool takeBreak(const std::shared_ptr<HeapSession>& session, const BreakEvent& event) = 0;
+  virtual bool takeBreak(const std::shared_ptr<ScriptSession>& session, const BreakEvent& event) = 0;
 };
 
 class DebugService : public script::ScriptDebugHooks, public SessionListener {
@@ -33,8 +33,13 @@ class DebugService : public script::ScriptDebugHooks, public SessionListener {
   // Sessions that exist already are announced to the new sink.
   void setSink(BreakSink* sink);
   BreakSink* sink() const;
-  std::vector<std::shared_ptr<HeapSession>> sessions() const;
-  std::shared_ptr<HeapSession> sessionOfThread(DWORD threadId) const;
+  std::vector<std::shared_ptr<ScriptSession>> sessions() const;
+  std::shared_ptr<ScriptSession> sessionOfThread(DWORD threadId) const;
+
+  // Sessions of other engines (the chromium host's pages), followed like the heaps'.
+  void addSession(const std::shared_ptr<ScriptSession>& session);
+  void removeSession(const std::shared_ptr<ScriptSession>& session);
+  void addDocument(const std::shared_ptr<ScriptSession>& session, std::shared_ptr<const script::ScriptDocument> document);
 
   // ScriptDebugHooks
   void heapCreated(script::ScriptHeap& heap, std::shared_ptr<DebugTransport> transport) override;
@@ -45,13 +50,15 @@ class DebugService : public script::ScriptDebugHooks, public SessionListener {
   bool takeErrorGivenToDebugger(script::ScriptHeap& heap) override;
 
   // SessionListener
-  void breakHappened(const std::shared_ptr<HeapSession>& session, BreakEvent event) override;
+  void breakHappened(const std::shared_ptr<ScriptSession>& session, BreakEvent event) override;
 
  private:
   std::shared_ptr<HeapSession> sessionOf(script::ScriptHeap& heap) const;
+  std::vector<std::shared_ptr<ScriptSession>> sessionsLocked() const;
 
   mutable std::mutex m_mutex;
   std::map<script::ScriptHeap*, std::shared_ptr<HeapSession>> m_sessions;
+  std::vector<std::shared_ptr<ScriptSession>> m_engineSessions;
   BreakSink* m_sink = nullptr;
 };
 

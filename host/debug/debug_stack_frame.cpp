@@ -48,7 +48,7 @@ std::u16string textOf(const Dvalue& value) {
 
 }  // namespace
 
-StackFrame::StackFrame(std::shared_ptr<HeapSession> session, CallFrame frame, std::int32_t level,
+StackFrame::StackFrame(std::shared_ptr<ScriptSession> session, CallFrame frame, std::int32_t level,
                        ombrix::com::ComPtr<IDebugCodeContext> codeContext)
     : m_session(std::move(session)), m_frame(std::move(frame)), m_level(level), m_codeContext(std::move(codeContext)) {}
 
@@ -92,7 +92,7 @@ HRESULT StackFrame::GetLanguageInfo(BSTR* language, GUID* languageId) {
   return giveText(u"JavaScript", language);
 }
 
-DebugExpression::DebugExpression(std::shared_ptr<HeapSession> session, std::int32_t level, std::u16string text)
+DebugExpression::DebugExpression(std::shared_ptr<ScriptSession> session, std::int32_t level, std::u16string text)
     : m_session(std::move(session)), m_level(level), m_text(std::move(text)) {}
 
 HRESULT DebugExpression::Start(IDebugExpressionCallBack* callback) {

@@ -21,7 +21,7 @@ class StackFrame : public ombrix::com::ComObjectRoot<ombrix::com::FreeThreaded>,
 
   // `level` counts from -1 (innermost); `codeContext` may be null for a frame whose document
   // is not known.
-  StackFrame(std::shared_ptr<HeapSession> session, CallFrame frame, std::int32_t level,
+  StackFrame(std::shared_ptr<ScriptSession> session, CallFrame frame, std::int32_t level,
              ombrix::com::ComPtr<IDebugCodeContext> codeContext);
 
   HRESULT GetCodeContext(IDebugCodeContext** context) override;
@@ -36,7 +36,7 @@ class StackFrame : public ombrix::com::ComObjectRoot<ombrix::com::FreeThreaded>,
   HRESULT GetLanguageInfo(BSTR* language, GUID* languageId) override;
 
  private:
-  std::shared_ptr<HeapSession> m_session;
+  std::shared_ptr<ScriptSession> m_session;
   CallFrame m_frame;
   std::int32_t m_level;
   ombrix::com::ComPtr<IDebugCodeContext> m_codeContext;
@@ -49,7 +49,7 @@ class DebugExpression : public ombrix::com::ComObjectRoot<ombrix::com::FreeThrea
  public:
   using Interfaces = ombrix::com::InterfaceList<IDebugExpression>;
 
-  DebugExpression(std::shared_ptr<HeapSession> session, std::int32_t level, std::u16string text);
+  DebugExpression(std::shared_ptr<ScriptSession> session, std::int32_t level, std::u16string text);
 
   HRESULT Start(IDebugExpressionCallBack* callback) override;
   HRESULT Abort() override;
@@ -60,7 +60,7 @@ class DebugExpression : public ombrix::com::ComObjectRoot<ombrix::com::FreeThrea
  private:
   void complete(std::optional<EvalReply> reply);
 
-  std::shared_ptr<HeapSession> m_session;
+  std::shared_ptr<ScriptSession> m_session;
   std::int32_t m_level;
   std::u16string m_text;
   std::mutex m_mutex;

@@ -19,42 +19,13 @@
 
 #include "host/debug/debug_protocol.h"
 #include "host/debug/debug_transport.h"
+#include "host/debug/script_session.h"
 #include "host/script/script_document.h"
 #include "platform/base/types.h"
 
 namespace ombrix::host::debug {
 
-struct CallFrame {
-  std::string engineFile;  // the name the document was compiled under
-  std::string function;
-  std::uint32_t line = 0;  // one-based
-  std::uint32_t pc = 0;
-};
-
-struct EvalReply {
-  bool failed = false;  // the engine's flag: the evaluation threw
-  Dvalue value;
-};
-
-struct BreakEvent {
-  enum class Kind { Error, CompileError, Halt, Statement };
-  Kind kind = Kind::Statement;
-  std::u16string message;  // Error, CompileError: the thrown value's text
-  std::string engineFile;  // where the engine says the error was thrown
-  std::uint32_t line = 0;  // one-based, 0 when unknown
-  std::shared_ptr<const script::ScriptDocument> document;  // that document, when known
-};
-
-class HeapSession;
-
-// Receives what the sessions report; the reader thread calls it, so it must not block.
-class SessionListener {
- public:
-  virtual ~SessionListener() = default;
-  virtual void breakHappened(const std::shared_ptr<HeapSession>& session, BreakEvent event) = 0;
-};
-
-class HeapSession : public std::enable_shared_from_this<HeapSession> {
+class HeapSession : public ScriptSession, public std::enable_shared_from_this<HeapSession> {
  public:
   using ReplyHandler = std::function<void(std::optional<DebugMessage>)>;
 
@@ -68,8 +39,8 @@ class HeapSession : public std::enable_shared_from_this<HeapSession> {
   // Closes the connection and waits for the reader.
   void stop();
 
-  DWORD threadId() const { return m_threadId; }
-  bool paused() const;
+  DWORD threadId() const override { return m_threadId; }
+  bool paused() const override;
 
   // Sends a request; the handler gets its reply (or nothing when the connection ends).
   void send(std::int32_t command, const std::vector<Dvalue>& arguments, ReplyHandler handler);
@@ -78,27 +49,28 @@ class HeapSession : public std::enable_shared_from_this<HeapSession> {
                                       std::chrono::milliseconds timeout);
 
   // The frames of the paused heap, innermost first; nothing when not paused or on failure.
-  std::optional<std::vector<CallFrame>> callStack(std::chrono::milliseconds timeout);
+  std::optional<std::vector<CallFrame>> callStack(std::chrono::milliseconds timeout) override;
   // Evaluates in the frame at `level` (-1 innermost) of the paused heap.
-  void evaluate(std::int32_t level, const std::string& expression, std::function<void(std::optional<EvalReply>)> done);
+  void evaluate(std::int32_t level, const std::string& expression,
+                std::function<void(std::optional<EvalReply>)> done) override;
   // Stops the evaluation that runs in the paused heap (it fails with a time-out error).
-  void abortEvaluation();
+  void abortEvaluation() override;
   // How the session reaches its heap's evaluation abort; cleared before the heap ends.
   void setAbortControl(std::function<void(bool)> control);
   // Lets a paused heap go on; a pause requested meanwhile is requested again.
-  void resume();
+  void resume() override;
   // Asks the heap to pause when it next runs script (at most one request outstanding).
-  void requestPause();
+  void requestPause() override;
 
   // Documents of the heap, by the name the engine compiles them under.
   void addDocument(std::shared_ptr<const script::ScriptDocument> document);
   void removeWindowDocuments(std::uint64_t windowId);
   std::shared_ptr<const script::ScriptDocument> document(const std::string& engineFile) const;
-  std::vector<std::shared_ptr<const script::ScriptDocument>> documents() const;
+  std::vector<std::shared_ptr<const script::ScriptDocument>> documents() const override;
   void setCompiling(std::shared_ptr<const script::ScriptDocument> document);
 
   // Set when a connected debugger was given an error, taken by the engine once.
-  void markErrorGivenToDebugger() { m_errorGivenToDebugger = true; }
+  void markErrorGivenToDebugger() override { m_errorGivenToDebugger = true; }
   bool takeErrorGivenToDebugger() { return m_errorGivenToDebugger.exchange(false); }
 
  private:

@@ -29,11 +29,11 @@ script::ScriptOutcome within(std::future<script::ScriptOutcome>&& outcome) {
 // Takes every break and hands it to the test, which resumes it.
 class RecordingSink : public BreakSink {
  public:
-  void sessionAdded(const std::shared_ptr<HeapSession>&) override {}
-  void sessionRemoved(const std::shared_ptr<HeapSession>&) override {}
-  void documentAdded(const std::shared_ptr<HeapSession>&, const std::shared_ptr<const script::ScriptDocument>&) override {}
-  void windowClosed(const std::shared_ptr<HeapSession>&, std::uint64_t) override {}
-  bool takeBreak(const std::shared_ptr<HeapSession>& session, const BreakEvent& event) override {
+  void sessionAdded(const std::shared_ptr<ScriptSession>&) override {}
+  void sessionRemoved(const std::shared_ptr<ScriptSession>&) override {}
+  void documentAdded(const std::shared_ptr<ScriptSession>&, const std::shared_ptr<const script::ScriptDocument>&) override {}
+  void windowClosed(const std::shared_ptr<ScriptSession>&, std::uint64_t) override {}
+  bool takeBreak(const std::shared_ptr<ScriptSession>& session, const BreakEvent& event) override {
     {
       std::lock_guard lock(m_mutex);
       m_breaks.push_back({session, event});
@@ -42,7 +42,7 @@ class RecordingSink : public BreakSink {
     return true;
   }
   // The next break, waiting at most a few seconds.
-  std::optional<std::pair<std::shared_ptr<HeapSession>, BreakEvent>> next() {
+  std::optional<std::pair<std::shared_ptr<ScriptSession>, BreakEvent>> next() {
     std::unique_lock lock(m_mutex);
     if (!m_ready.wait_for(lock, 5s, [&] { return !m_breaks.empty(); })) return std::nullopt;
     auto front = m_breaks.front();
@@ -53,7 +53,7 @@ class RecordingSink : public BreakSink {
  private:
   std::mutex m_mutex;
   std::condition_variable m_ready;
-  std::vector<std::pair<std::shared_ptr<HeapSession>, BreakEvent>> m_breaks;
+  std::vector<std::pair<std::shared_ptr<ScriptSession>, BreakEvent>> m_breaks;
 };
 
 // A heap on its own thread (as a window's thread), running what the test gives it.
