@@ -26,6 +26,8 @@ class BrowserHost {
   virtual void RequestClose() = 0;
   // The window object of a new page of browser showing document.
   virtual com::ComPtr<IHTMLWindow2> CreatePageWindow(WebBrowserObject& browser, IHTMLDocument2* document) = 0;
+  // The page of that window goes: its scripts and timers end.
+  virtual void ClosePageWindow(IHTMLWindow2* window) = 0;
   // Runs the scripts of browser's page, now that its document is in place.
   virtual void RunPageScripts(WebBrowserObject& browser) = 0;
   // Runs the text of a javascript: address in browser's current window.

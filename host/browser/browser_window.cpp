@@ -79,10 +79,14 @@ void BrowserWindow::ThreadMain(std::u16string url, std::function<void()> ready) 
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   CreateWindows();
   EnsureBrowserModules();
-  m_heap = std::make_unique<script::ScriptHeap>();
-  m_heap->setErrorReporter([this](const script::ScriptErrorReport& report) {
-    ReportScriptError(report.message, report.url, report.line, report.givenToDebugger);
-  });
+  if (m_options.engine) {
+    m_engine = m_options.engine(*this);
+  } else {
+    m_heap = std::make_unique<script::ScriptHeap>();
+    m_heap->setErrorReporter([this](const script::ScriptErrorReport& report) {
+      ReportScriptError(report.message, report.url, report.line, report.givenToDebugger);
+    });
+  }
   m_browser = WebBrowserObject::Create(this, nullptr);
   m_buttons = ReadToolbarButtons();
   m_helpers = CreateBrowserHelperObjects(m_browser.Get());
@@ -130,6 +134,7 @@ void BrowserWindow::Layout() {
 }
 
 void BrowserWindow::ClosePage() {
+  if (m_engine) m_engine->Close();
   if (m_browser) WebBrowserObject::From(m_browser.Get())->Close(true);
   while (!m_bars.empty()) CloseBar(m_bars.begin()->first);
   for (const auto& helper : m_helpers) helper->SetSite(nullptr);
@@ -142,6 +147,7 @@ void BrowserWindow::TearDown() {
   for (const auto& [id, timer] : m_timers) KillTimer(m_frame, id);
   m_timers.clear();
   m_heap.reset();
+  m_engine.reset();
   {
     std::lock_guard lock(m_mutex);
     m_ended = true;
@@ -282,10 +288,17 @@ void BrowserWindow::ReportScriptError(const std::u16string& message, const std::
 }
 
 com::ComPtr<IHTMLWindow2> BrowserWindow::CreatePageWindow(WebBrowserObject& browser, IHTMLDocument2* document) {
+  if (m_engine) return m_engine->CreatePageWindow(browser, document);
   return PageWindow::Create(*this, browser, document);
 }
 
+void BrowserWindow::ClosePageWindow(IHTMLWindow2* window) {
+  if (m_engine) return m_engine->ClosePageWindow(window);
+  PageWindow::From(window)->Close();
+}
+
 void BrowserWindow::RunPageScripts(WebBrowserObject& browser) {
+  if (m_engine) return m_engine->RunPageScripts(browser);
   IHTMLDocument2* documentInterface = browser.document();
   IHTMLWindow2* windowInterface = browser.pageWindow();
   if (documentInterface == nullptr || windowInterface == nullptr) return;
@@ -333,6 +346,7 @@ void BrowserWindow::RunScriptElement(PageWindow& window, dom::HtmlDocument& docu
 }
 
 void BrowserWindow::RunAddressScript(WebBrowserObject& browser, const std::u16string& code) {
+  if (m_engine) return m_engine->RunAddressScript(browser, code);
   IHTMLWindow2* window = browser.pageWindow();
   if (window == nullptr) return;
   com::ComPtr<IHTMLWindow2> keepWindow(window);

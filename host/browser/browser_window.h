@@ -21,6 +21,7 @@
 
 #include "host/browser/addon_registry.h"
 #include "host/browser/browser_host.h"
+#include "host/browser/page_engine.h"
 #include "platform/com/com_ptr.h"
 #include "platform/interfaces/exdisp.h"
 #include "platform/interfaces/shlobj.h"
@@ -37,9 +38,12 @@ class ScriptHeap;
 }
 class PageWindow;
 class ExplorerBar;
+class BrowserWindow;
 
 struct BrowserOptions {
   LoaderSettings loader;
+  // Runs the pages in place of the window's own script heap when set (made on its thread).
+  std::function<std::unique_ptr<PageEngine>(BrowserWindow&)> engine;
 };
 
 class BrowserWindow final : public BrowserHost {
@@ -83,6 +87,7 @@ class BrowserWindow final : public BrowserHost {
   const LoaderSettings& loaderSettings() const override { return m_options.loader; }
   void RequestClose() override;
   com::ComPtr<IHTMLWindow2> CreatePageWindow(WebBrowserObject& browser, IHTMLDocument2* document) override;
+  void ClosePageWindow(IHTMLWindow2* window) override;
   void RunPageScripts(WebBrowserObject& browser) override;
   void RunAddressScript(WebBrowserObject& browser, const std::u16string& code) override;
 
@@ -126,6 +131,7 @@ class BrowserWindow final : public BrowserHost {
   std::vector<ToolbarButton> m_buttons;
   std::map<std::u16string, com::ComPtr<IUnknown>> m_bars;  // open bars by class id string
   std::unique_ptr<script::ScriptHeap> m_heap;
+  std::unique_ptr<PageEngine> m_engine;
   com::ComPtr<IWebBrowser2> m_browser;
   std::map<UINT_PTR, Timer> m_timers;
   UINT_PTR m_nextTimer = 1;

@@ -53,7 +53,7 @@ void WebBrowserObject::Close(bool fireQuit) {
 void WebBrowserObject::ClosePage() {
   for (const auto& frame : m_frames) From(frame.Get())->Close(false);
   m_frames.clear();
-  if (m_window) PageWindow::From(m_window.Get())->Close();
+  if (m_window && m_host) m_host->ClosePageWindow(m_window.Get());
   if (m_document) dom::DocumentObject::From(m_document.Get())->SetWindow(nullptr);
   m_window.Reset();
   m_document.Reset();

@@ -14,6 +14,7 @@
 #include "host/browser/browser_window.h"
 #include "host/cli/addon_entry.h"
 #include "host/cli/addon_module.h"
+#include "host/cli/browser_engine.h"
 #include "host/cli/subcommand.h"
 #include "host/debug/debug_manager_registration.h"
 #include "platform/base/module.h"
@@ -43,12 +44,13 @@ struct RunOptions {
   std::chrono::milliseconds timeout = 30s;
   std::vector<std::string> expressions;
   std::string page;
+  std::string engine = "builtin";
   host::EmulationSettings emulation;
 };
 
 constexpr char kUsage[] =
     "usage: ombrix run [--json] [--timeout SECONDS] [--eval EXPRESSION]... [--registry FILE] [--fail-on-error]\n"
-    "                  [--browser-version MAJOR[.MINOR]] PAGE\n";
+    "                  [--browser-version MAJOR[.MINOR]] [--engine builtin|chromium] PAGE\n";
 
 std::optional<RunOptions> ParseOptions(std::span<char* const> args) {
   RunOptions options;
@@ -69,6 +71,8 @@ std::optional<RunOptions> ParseOptions(std::span<char* const> args) {
       const auto version = host::ParseBrowserVersion(args[++i]);
       if (!version) return std::nullopt;
       options.emulation.browserVersion = *version;
+    } else if (arg == "--engine" && hasValue) {
+      options.engine = args[++i];
     } else if (arg == "--registry" && hasValue) {
       setenv("OMBRIX_REGISTRY", args[++i], 1);
     } else if (arg.starts_with("-") || !options.page.empty()) {
@@ -217,6 +221,12 @@ int RunPage(std::span<char* const> args) {
     std::fprintf(stderr, "ombrix run: cannot open page '%s': no such readable file\n", options->page.c_str());
     return 2;
   }
+  std::string engineError;
+  auto browserOptions = BrowserOptionsForEngine(options->engine, true, options->timeout, &engineError);
+  if (!browserOptions) {
+    std::fprintf(stderr, "ombrix run: %s\n", engineError.c_str());
+    return 1;
+  }
   // The browser the add-on sees, before any of its objects asks.
   host::RegisterBrowserModules(options->emulation);
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -231,7 +241,7 @@ int RunPage(std::span<char* const> args) {
       return 1;
     }
     // The window creates the registered helper objects, the add-on's among them.
-    host::BrowserWindow window;
+    host::BrowserWindow window({}, std::move(*browserOptions));
     WaitForAddonDebugger();
     window.Run([&] {
       BSTR address = SysAllocString(Utf8ToWide(*url).c_str());
@@ -259,7 +269,7 @@ int RunPage(std::span<char* const> args) {
 }
 
 const SubcommandRegistration registration({"run",
-                                           "[--json] [--timeout SECONDS] [--eval EXPRESSION]... [--browser-version V] PAGE",
+                                           "[--json] [--timeout SECONDS] [--eval EXPRESSION]... [--browser-version V] [--engine E] PAGE",
                                            "open PAGE in the host browser with the add-on and report what it recorded",
                                            RunPage});
 

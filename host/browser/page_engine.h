@@ -1,0 +1,31 @@
+// What runs the pages of a browser window when it is not the window's own script heap: the
+// chromium host's engine, say. The window's browser objects load and parse their pages and
+// fire their events as always; the engine gives each page its window object and runs it.
+// Every call comes on the window's thread.
+#pragma once
+
+#include <string>
+
+#include "platform/com/com_ptr.h"
+#include "platform/interfaces/mshtml.h"
+
+namespace ombrix::host {
+
+class WebBrowserObject;
+
+class PageEngine {
+ public:
+  virtual ~PageEngine() = default;
+  // The window object of a new page of browser showing document.
+  virtual com::ComPtr<IHTMLWindow2> CreatePageWindow(WebBrowserObject& browser, IHTMLDocument2* document) = 0;
+  // The page of that window (one this engine made) goes.
+  virtual void ClosePageWindow(IHTMLWindow2* window) = 0;
+  // Runs browser's page, now that its document is in place.
+  virtual void RunPageScripts(WebBrowserObject& browser) = 0;
+  // Runs the text of a javascript: address in browser's current window.
+  virtual void RunAddressScript(WebBrowserObject& browser, const std::u16string& code) = 0;
+  // The window closes: the engine lets go of its pages (before the browser objects go).
+  virtual void Close() = 0;
+};
+
+}  // namespace ombrix::host

@@ -1,0 +1,222 @@
+#include "host/chromium/chromium_page_engine.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "host/browser/browser_window.h"
+#include "host/browser/web_browser_object.h"
+#include "host/chromium/chromium_page_window.h"
+#include "host/chromium/chromium_remote_object.h"
+#include "host/chromium/native_object_properties.h"
+#include "host/chromium/native_object_script.h"
+#include "host/debug/debug_service.h"
+#include "host/script/host_com_module.h"
+#include "platform/base/text_conversion.h"
+#include "platform/base/thread.h"
+
+namespace ombrix::host::chromium {
+
+using nlohmann::json;
+
+namespace {
+
+std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+// The positions of browser's frame and of its ancestors among their siblings, from the top.
+std::vector<int> FramePath(WebBrowserObject& browser) {
+  std::vector<int> path;
+  for (WebBrowserObject* frame = &browser; frame->parentBrowser() != nullptr; frame = frame->parentBrowser()) {
+    const auto& siblings = frame->parentBrowser()->frames();
+    const auto it = std::find_if(siblings.begin(), siblings.end(),
+                                 [&](const auto& sibling) { return WebBrowserObject::From(sibling.Get()) == frame; });
+    path.insert(path.begin(), static_cast<int>(it - siblings.begin()));
+  }
+  return path;
+}
+
+// The script, run in the frame at path from the top-level page's scope (same-origin frames).
+std::string ScriptInFrame(const std::vector<int>& path, const std::string& script) {
+  if (path.empty()) return script;
+  std::string frame = "window";
+  for (int index : path) frame += ".frames[" + std::to_string(index) + "]";
+  return frame + ".eval(" + Dump(json(script)) + ")";
+}
+
+}  // namespace
+
+// What the page keeps for the objects it described: read and let go through the protocol.
+class PageObjects final : public RemoteObjectOwner {
+ public:
+  explicit PageObjects(std::shared_ptr<ChromiumBrowser> browser) : m_browser(std::move(browser)) {}
+
+  std::string ReadProperty(int contextId, long long id, std::u16string_view name) override {
+    const json command = {{"expression", "__ombrixNative.property(" + std::to_string(id) + ", " +
+                                             Dump(json(WideToUtf8(name))) + ")"},
+                          {"contextId", contextId},
+                          {"returnByValue", true}};
+    const DevToolsReply reply = m_browser->Call("Runtime.evaluate", Dump(command), std::chrono::seconds(2));
+    const json result = reply.ok ? json::parse(reply.result, nullptr, false) : json();
+    if (!result.is_object() || result.contains("exceptionDetails")) return {};
+    return Dump(result.value("result", json::object()).value("value", json::object()));
+  }
+
+  void Release(int contextId, long long id) override {
+    const json command = {{"expression", "__ombrixNative.release(" + std::to_string(id) + ")"}, {"contextId", contextId}};
+    m_browser->Send("Runtime.evaluate", Dump(command), [](DevToolsReply) {});
+  }
+
+ private:
+  std::shared_ptr<ChromiumBrowser> m_browser;
+};
+
+ChromiumPageEngine::ChromiumPageEngine(BrowserWindow& window, std::shared_ptr<ChromiumBrowser> browser,
+                                       std::chrono::milliseconds loadLimit)
+    : m_window(window),
+      m_browser(std::move(browser)),
+      m_session(std::make_shared<ChromiumScriptSession>(GetCurrentThreadId(), m_browser, debug::DebugService::instance())),
+      m_objects(std::make_shared<PageObjects>(m_browser)),
+      m_loadLimit(loadLimit) {
+  m_browser->SetPageEventHandler([this](const std::string& method, const std::string& params) { HandleEvent(method, params); });
+  m_browser->Call("Runtime.enable");
+  m_browser->Call("Page.enable");
+  m_browser->Call("Runtime.addBinding", Dump(json{{"name", kNativeCallBinding}}));
+  m_session->Enable();
+  debug::DebugService::instance().addSession(m_session);
+}
+
+ChromiumPageEngine::~ChromiumPageEngine() { Close(); }
+
+void ChromiumPageEngine::Close() {
+  if (m_closed) return;
+  m_closed = true;
+  m_browser->SetPageEventHandler(nullptr);
+  debug::DebugService::instance().removeSession(m_session);
+  for (ChromiumPageWindow* window : std::vector<ChromiumPageWindow*>(m_windows)) window->Close();
+  m_windows.clear();
+}
+
+void ChromiumPageEngine::HandleEvent(const std::string& method, const std::string& params) {
+  if (method.starts_with("Debugger.") || method == "Runtime.exceptionThrown") return m_session->HandleEvent(method, params);
+  if (method == "Runtime.bindingCalled") {
+    const json parsed = json::parse(params, nullptr, false);
+    if (!parsed.is_object() || parsed.value("name", "") != kNativeCallBinding) return;
+    m_window.PostTask([this, payload = parsed.value("payload", ""), contextId = parsed.value("executionContextId", 0)] {
+      if (!m_closed) DeliverCall(payload, contextId);
+    });
+  } else if (method == "Page.loadEventFired") {
+    {
+      std::lock_guard lock(m_loadMutex);
+      m_loaded = true;
+    }
+    m_loadChanged.notify_all();
+  } else if (method == "Page.javascriptDialogOpening") {
+    // Nobody sits at a headless browser: its dialogs are answered at once.
+    m_browser->Send("Page.handleJavaScriptDialog", R"({"accept": true})", [](DevToolsReply) {});
+  }
+}
+
+void ChromiumPageEngine::DeliverCall(const std::string& payload, int contextId) {
+  const json call = json::parse(payload, nullptr, false);
+  if (!call.is_object()) return;
+  std::vector<int> path;
+  for (const json& index : call.value("frame", json::array()))
+    if (index.is_number_integer()) path.push_back(index.get<int>());
+  ChromiumPageWindow* window = WindowAt(path);
+  const std::u16string objectName = Utf8ToWide(call.value("object", ""));
+  com::ComPtr<IDispatch> object = window ? window->NativeObject(objectName) : nullptr;
+  if (!object && !m_windows.empty()) object = WindowAt({}) ? WindowAt({})->NativeObject(objectName) : nullptr;
+  if (!object) return;
+  std::u16string method = Utf8ToWide(call.value("method", ""));
+  LPOLESTR names[] = {method.data()};
+  DISPID id = DISPID_UNKNOWN;
+  if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, 0, &id))) return;
+  const json args = call.value("args", json::array());
+  std::vector<VARIANT> values(args.size());
+  // Arguments go in reverse order.
+  for (std::size_t i = 0; i < args.size(); ++i)
+    VariantFromDescription(Dump(args[i]), m_objects, contextId, &values[args.size() - 1 - i]);
+  DISPPARAMS params{values.data(), nullptr, static_cast<UINT>(values.size()), 0};
+  VARIANT result;
+  VariantInit(&result);
+  object->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
+  VariantClear(&result);
+  for (VARIANT& value : values) VariantClear(&value);
+}
+
+ChromiumPageWindow* ChromiumPageEngine::WindowAt(const std::vector<int>& path) const {
+  IWebBrowser2* top = m_window.browser();
+  if (top == nullptr) return nullptr;
+  WebBrowserObject* browser = WebBrowserObject::From(top);
+  for (int index : path) {
+    if (index < 0 || static_cast<std::size_t>(index) >= browser->frames().size()) return nullptr;
+    browser = WebBrowserObject::From(browser->frames()[static_cast<std::size_t>(index)].Get());
+  }
+  const auto it = std::find_if(m_windows.begin(), m_windows.end(), [&](ChromiumPageWindow* w) { return w->browser() == browser; });
+  return it == m_windows.end() ? nullptr : *it;
+}
+
+com::ComPtr<IHTMLWindow2> ChromiumPageEngine::CreatePageWindow(WebBrowserObject& browser, IHTMLDocument2* document) {
+  com::ComPtr<com::ComObject<ChromiumPageWindow>> window;
+  if (FAILED(com::ComObject<ChromiumPageWindow>::Create(hostComModule(), &window, *this, browser, document))) return nullptr;
+  // A new top-level page: what the add-on puts on it now is for that page, before it runs.
+  if (browser.parentBrowser() == nullptr) m_live = false;
+  m_windows.push_back(window.Get());
+  return com::ComPtr<IHTMLWindow2>(window.Get());
+}
+
+void ChromiumPageEngine::WindowClosed(ChromiumPageWindow& window) {
+  m_windows.erase(std::remove(m_windows.begin(), m_windows.end(), &window), m_windows.end());
+}
+
+void ChromiumPageEngine::ClosePageWindow(IHTMLWindow2* window) { ChromiumPageWindow::From(window)->Close(); }
+
+void ChromiumPageEngine::RunPageScripts(WebBrowserObject& browser) {
+  // Frames are loaded by chromium with their page.
+  if (browser.parentBrowser() == nullptr) Navigate(browser.location());
+}
+
+void ChromiumPageEngine::RunAddressScript(WebBrowserObject& browser, const std::u16string& code) {
+  if (browser.pageWindow() != nullptr) RunScript(*ChromiumPageWindow::From(browser.pageWindow()), code);
+}
+
+void ChromiumPageEngine::PutNativeObject(ChromiumPageWindow& window, const std::u16string& name, IDispatch* object) {
+  AddPageScript(window, DefineNativeObjectScript(WideToUtf8(name), NativeObjectProperties(object)));
+}
+
+void ChromiumPageEngine::RunScript(ChromiumPageWindow& window, const std::u16string& code) {
+  AddPageScript(window, WideToUtf8(code));
+}
+
+void ChromiumPageEngine::AddPageScript(ChromiumPageWindow& window, const std::string& script) {
+  if (m_closed || window.browser() == nullptr) return;
+  const bool top = window.browser()->parentBrowser() == nullptr;
+  if (!m_live) {
+    if (top) m_pageScripts.push_back(script);
+    return;
+  }
+  const json command = {{"expression", ScriptInFrame(FramePath(*window.browser()), script)}};
+  m_browser->Send("Runtime.evaluate", Dump(command), [](DevToolsReply) {});
+}
+
+void ChromiumPageEngine::Navigate(const std::u16string& url) {
+  for (const std::string& identifier : m_installed)
+    m_browser->Send("Page.removeScriptToEvaluateOnNewDocument", Dump(json{{"identifier", identifier}}), [](DevToolsReply) {});
+  m_installed.clear();
+  m_pageScripts.insert(m_pageScripts.begin(), NativeObjectsScript());
+  for (const std::string& script : m_pageScripts) {
+    const DevToolsReply added = m_browser->Call("Page.addScriptToEvaluateOnNewDocument", Dump(json{{"source", script}}));
+    if (added.ok) m_installed.push_back(json::parse(added.result).value("identifier", ""));
+  }
+  m_pageScripts.clear();
+  {
+    std::lock_guard lock(m_loadMutex);
+    m_loaded = false;
+  }
+  m_live = true;
+  const DevToolsReply navigated = m_browser->Call("Page.navigate", Dump(json{{"url", WideToUtf8(url)}}), m_loadLimit);
+  if (!navigated.ok || json::parse(navigated.result).contains("errorText")) return;
+  std::unique_lock lock(m_loadMutex);
+  m_loadChanged.wait_for(lock, m_loadLimit, [this] { return m_loaded; });
+}
+
+}  // namespace ombrix::host::chromium

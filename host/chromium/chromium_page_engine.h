@@ -1,0 +1,73 @@
+// The pages of a browser window, run by chromium. The window's browser objects load and parse
+// each page as always (their documents, frames and events are the host's); when the top-level
+// page's scripts are due, chromium navigates to it with what the add-on put on the windows
+// installed first (its native objects and the scripts it ran), and its frames load there. The
+// page's calls of native objects come through a binding and are made on the window's thread,
+// in order, while the renderer goes on; its scripts and breaks reach the debugging service
+// through a ChromiumScriptSession on the window's thread.
+//
+// Thread: the window's thread, but for the page's events (the connection's reader thread).
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/browser/page_engine.h"
+#include "host/chromium/chromium_browser.h"
+#include "host/chromium/chromium_script_session.h"
+
+namespace ombrix::host {
+class BrowserWindow;
+}
+
+namespace ombrix::host::chromium {
+
+class ChromiumPageWindow;
+class PageObjects;
+
+class ChromiumPageEngine final : public PageEngine {
+ public:
+  // loadLimit bounds the wait for a page's load event.
+  ChromiumPageEngine(BrowserWindow& window, std::shared_ptr<ChromiumBrowser> browser, std::chrono::milliseconds loadLimit);
+  ~ChromiumPageEngine() override;
+
+  // PageEngine
+  com::ComPtr<IHTMLWindow2> CreatePageWindow(WebBrowserObject& browser, IHTMLDocument2* document) override;
+  void ClosePageWindow(IHTMLWindow2* window) override;
+  void RunPageScripts(WebBrowserObject& browser) override;
+  void RunAddressScript(WebBrowserObject& browser, const std::u16string& code) override;
+  void Close() override;
+
+  // From the page windows.
+  void PutNativeObject(ChromiumPageWindow& window, const std::u16string& name, IDispatch* object);
+  void RunScript(ChromiumPageWindow& window, const std::u16string& code);
+  void WindowClosed(ChromiumPageWindow& window);
+
+ private:
+  void HandleEvent(const std::string& method, const std::string& params);
+  void DeliverCall(const std::string& payload, int contextId);
+  ChromiumPageWindow* WindowAt(const std::vector<int>& path) const;
+  // Scripts for the top-level page go in before it loads; then into its frame, now.
+  void AddPageScript(ChromiumPageWindow& window, const std::string& script);
+  void Navigate(const std::u16string& url);
+
+  BrowserWindow& m_window;
+  std::shared_ptr<ChromiumBrowser> m_browser;
+  std::shared_ptr<ChromiumScriptSession> m_session;
+  std::shared_ptr<PageObjects> m_objects;
+  std::chrono::milliseconds m_loadLimit;
+  std::vector<ChromiumPageWindow*> m_windows;
+  std::vector<std::string> m_pageScripts;     // for the next top-level page, in order
+  std::vector<std::string> m_installed;       // the identifiers of the scripts installed
+  bool m_live = false;                        // the top-level page runs in chromium
+  bool m_closed = false;
+  std::mutex m_loadMutex;
+  std::condition_variable m_loadChanged;
+  bool m_loaded = false;
+};
+
+}  // namespace ombrix::host::chromium
