@@ -46,7 +46,10 @@ std::vector<std::string> BrowserArguments(const std::filesystem::path& executabl
                                         "--disable-gpu",
                                         "--disable-background-networking",
                                         "--disable-component-update",
-                                        "--disable-sync"};
+                                        "--disable-sync",
+                                        // Its crash handler would leave the group and share a
+                                        // database in the user's home with every other chromium.
+                                        "--disable-breakpad"};
   if (options.headless) arguments.push_back("--headless");
   // The sandbox cannot start for root; for everyone else it stays on.
   if (geteuid() == 0) arguments.push_back("--no-sandbox");
@@ -72,11 +75,15 @@ std::optional<std::filesystem::path> NewProfileFolder() {
   signal(SIGPIPE, SIG_DFL);
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   setpgid(0, 0);
+  // Any of these may be one of 0 to 4 itself (a program started with its standard input
+  // closed opens /dev/null as 0), so all are moved out of the way first.
   const int commandFd = fcntl(commands.read, F_DUPFD, kFirstFreeFd);
   const int messageFd = fcntl(messages.write, F_DUPFD, kFirstFreeFd);
-  if (commandFd < 0 || messageFd < 0 || dup2(commandFd, kBrowserCommandFd) < 0 ||
-      dup2(messageFd, kBrowserMessageFd) < 0 || dup2(devNull, STDIN_FILENO) < 0 || dup2(devNull, STDOUT_FILENO) < 0 ||
-      dup2(log, STDERR_FILENO) < 0)
+  const int nullFd = fcntl(devNull, F_DUPFD, kFirstFreeFd);
+  const int logFd = fcntl(log, F_DUPFD, kFirstFreeFd);
+  if (commandFd < 0 || messageFd < 0 || nullFd < 0 || logFd < 0 || dup2(commandFd, kBrowserCommandFd) < 0 ||
+      dup2(messageFd, kBrowserMessageFd) < 0 || dup2(nullFd, STDIN_FILENO) < 0 || dup2(nullFd, STDOUT_FILENO) < 0 ||
+      dup2(logFd, STDERR_FILENO) < 0)
     _exit(127);
   syscall(SYS_close_range, kBrowserMessageFd + 1, ~0U, 0);
   execv(argv[0], argv);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/base/text_conversion.h"
 #include "platform/com/object.h"
 #include "platform/com/safearray.h"
+#include "platform/interfaces/mshtml.h"
 
 namespace ombrix::host::chromium {
 namespace {
@@ -21,9 +23,12 @@ constexpr DISPID kFirstPropertyId = 1000;
 void FromDescription(const json& description, const std::shared_ptr<RemoteObjectOwner>& owner, int contextId,
                      VARIANT* out);
 
-class RemoteObject : public com::ComObjectRoot<com::ApartmentThreaded>, public IDispatch {
+// Interface is IDispatch, or IHTMLElement for a node (whose markup the page gave).
+template <class Interface>
+class RemoteObject : public com::ComObjectRoot<com::ApartmentThreaded>, public Interface {
  public:
-  using Interfaces = com::InterfaceList<IDispatch>;
+  using Interfaces = std::conditional_t<std::is_same_v<Interface, IDispatch>, com::InterfaceList<IDispatch>,
+                                        com::InterfaceList<Interface, com::Via<IDispatch, Interface>>>;
 
   RemoteObject(json description, std::shared_ptr<RemoteObjectOwner> owner, int contextId)
       : m_description(std::move(description)), m_owner(std::move(owner)), m_contextId(contextId) {}
@@ -61,7 +66,7 @@ class RemoteObject : public com::ComObjectRoot<com::ApartmentThreaded>, public I
     return S_OK;
   }
 
- private:
+ protected:
   HRESULT Text(VARIANT* out) const {
     out->vt = VT_BSTR;
     out->bstrVal = SysAllocString(Utf8ToWide(m_description.value("text", "")).c_str());
@@ -90,6 +95,48 @@ class RemoteObject : public com::ComObjectRoot<com::ApartmentThreaded>, public I
   int m_contextId;
   std::vector<std::u16string> m_names;  // dispatch id kFirstPropertyId + i is m_names[i]
 };
+
+// A node as the page described it: its markup and text; the rest of an element is not served.
+class RemoteNode : public RemoteObject<IHTMLElement> {
+ public:
+  using RemoteObject::RemoteObject;
+
+  HRESULT get_outerHTML(BSTR* markup) override { return Give(m_description.value("markup", ""), markup); }
+  HRESULT toString(BSTR* text) override { return Give(m_description.value("text", ""), text); }
+  HRESULT setAttribute(BSTR, VARIANT, LONG) override { return E_NOTIMPL; }
+  HRESULT getAttribute(BSTR, LONG, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT removeAttribute(BSTR, LONG, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT put_className(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_className(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_id(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_id(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_tagName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_parentElement(IHTMLElement**) override { return E_NOTIMPL; }
+  HRESULT get_document(IDispatch**) override { return E_NOTIMPL; }
+  HRESULT put_language(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_language(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_innerHTML(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_innerHTML(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_innerText(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_innerText(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_children(IDispatch**) override { return E_NOTIMPL; }
+  HRESULT get_all(IDispatch**) override { return E_NOTIMPL; }
+
+ private:
+  static HRESULT Give(const std::string& text, BSTR* out) {
+    if (out == nullptr) return E_POINTER;
+    *out = SysAllocString(Utf8ToWide(text).c_str());
+    return S_OK;
+  }
+};
+
+template <class Object>
+void PutObject(const json& description, const std::shared_ptr<RemoteObjectOwner>& owner, int contextId, VARIANT* out) {
+  com::ComPtr<com::ComObject<Object>> object;
+  if (FAILED(com::ComObject<Object>::Create(hostComModule(), &object, description, owner, contextId))) return;
+  out->vt = VT_DISPATCH;
+  out->pdispVal = static_cast<IDispatch*>(object.Detach());
+}
 
 void FromNumber(double number, VARIANT* out) {
   if (std::trunc(number) == number && number >= std::numeric_limits<LONG>::min() &&
@@ -122,12 +169,10 @@ void FromDescription(const json& description, const std::shared_ptr<RemoteObject
   } else if (type == "s") {
     out->vt = VT_BSTR;
     out->bstrVal = SysAllocString(Utf8ToWide(description.value("v", "")).c_str());
+  } else if (type == "o" && description.contains("markup")) {
+    PutObject<RemoteNode>(description, owner, contextId, out);
   } else if (type == "o") {
-    com::ComPtr<com::ComObject<RemoteObject>> object;
-    if (SUCCEEDED(com::ComObject<RemoteObject>::Create(hostComModule(), &object, description, owner, contextId))) {
-      out->vt = VT_DISPATCH;
-      out->pdispVal = object.Detach();
-    }
+    PutObject<RemoteObject<IDispatch>>(description, owner, contextId, out);
   }
 }
 

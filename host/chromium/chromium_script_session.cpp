@@ -32,6 +32,15 @@ std::u16string ThrownText(const json& value) {
   return Utf8ToWide(value.value("type", "undefined"));
 }
 
+// The frame's function; code outside any function is named "global", as the built-in
+// engine names it.
+std::string FunctionName(const json& frame) {
+  const std::string name = frame.value("functionName", "");
+  const json scopes = frame.value("scopeChain", json::array());
+  const std::string innermost = scopes.empty() ? "" : scopes[0].value("type", "");
+  return name.empty() && (innermost == "global" || innermost == "script" || innermost == "module") ? "global" : name;
+}
+
 std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 }  // namespace
@@ -115,7 +124,7 @@ void ChromiumScriptSession::Paused(const std::string& params) {
     for (const json& frame : parsed.value("callFrames", json::array())) {
       const json location = frame.value("location", json::object());
       const std::string scriptId = location.value("scriptId", "");
-      Frame entry{frame.value("callFrameId", ""), {EngineNameOfScript(scriptId), frame.value("functionName", ""), 0, 0, 0}};
+      Frame entry{frame.value("callFrameId", ""), {EngineNameOfScript(scriptId), FunctionName(frame), 0, 0, 0}};
       if (const auto it = m_scripts.find(scriptId); it != m_scripts.end())
         PlaceInScript(it->second, location.value("lineNumber", 0), location.value("columnNumber", 0), entry.frame.line,
                       entry.frame.column);

@@ -54,6 +54,14 @@ TEST(ChromiumProcess, AnswersTheProtocolOnItsPipeWithAProfileOfItsOwn) {
   EXPECT_FALSE(std::filesystem::exists(profile));
 }
 
+// Those of the processes that still exist (process ids are not reused this soon).
+std::vector<pid_t> StillRunning(const std::vector<pid_t>& processes) {
+  std::vector<pid_t> running;
+  for (pid_t process : processes)
+    if (kill(process, 0) == 0) running.push_back(process);
+  return running;
+}
+
 // Each way a run ends; afterwards no process of the browser's group exists.
 enum class Ending { Stopped, BrowserClosed, BrowserKilled, StarterKilled };
 
@@ -87,12 +95,14 @@ void KillStarterAndWaitForGuard() {
   ASSERT_EQ(std::fscanf(lines, "%d %d %4095s", &guard, &group, profile), 3);
   std::fclose(lines);
   EXPECT_GE(ProcessesOfGroup(group).size(), 2u);
+  const std::vector<pid_t> started = DescendantsOf(guard);
   EXPECT_TRUE(std::filesystem::is_directory(profile));
   ASSERT_EQ(kill(starter, SIGKILL), 0);
   ASSERT_EQ(waitpid(starter, nullptr, 0), starter);
   ASSERT_EQ(waitpid(guard, nullptr, 0), guard);
   close(input[1]);
   EXPECT_EQ(ProcessesOfGroup(group), std::vector<pid_t>{});
+  EXPECT_EQ(StillRunning(started), std::vector<pid_t>{});
   EXPECT_FALSE(std::filesystem::exists(profile));
 }
 
@@ -103,12 +113,14 @@ TEST_P(RunEnding, LeavesNoProcessOfTheBrowser) {
   ASSERT_TRUE(browser);
   const pid_t group = browser->processGroup();
   const std::filesystem::path profile = browser->profileFolder();
+  std::vector<pid_t> started;
   {
     DevToolsConnection connection = Connect(*browser);
     ASSERT_TRUE(connection.Call("Browser.getVersion").ok);
     // Every renderer and helper the browser started belongs to its group.
     ASSERT_TRUE(connection.Call("Target.createTarget", R"({"url": "about:blank"})").ok);
     EXPECT_GE(ProcessesOfGroup(group).size(), 2u);
+    started = DescendantsOf(browser->guardProcess());
     if (GetParam().ending == Ending::BrowserClosed) {
       connection.Send("Browser.close", "{}", "", [](DevToolsReply) {});
       EXPECT_TRUE(connection.WaitUntilClosed(10s));
@@ -119,6 +131,7 @@ TEST_P(RunEnding, LeavesNoProcessOfTheBrowser) {
   }
   browser->Stop();
   EXPECT_EQ(ProcessesOfGroup(group), std::vector<pid_t>{});
+  EXPECT_EQ(StillRunning(started), std::vector<pid_t>{});
   EXPECT_FALSE(std::filesystem::exists(profile));
 }
 

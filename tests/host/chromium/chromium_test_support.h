@@ -20,5 +20,7 @@ namespace ombrix::host::chromium {
 
 // The processes of that group that exist now (zombies included).
 std::vector<pid_t> ProcessesOfGroup(pid_t group);
+// The processes below that one (children, their children, ...) that exist now.
+std::vector<pid_t> DescendantsOf(pid_t process);
 
 }  // namespace ombrix::host::chromium

@@ -1,10 +1,12 @@
 // The headless run end to end: the ombrix program opens a page in its browser with the add-on
-// registered in a private registry and reports what the add-on recorded.
+// registered in a private registry and reports what the add-on recorded. Every case runs on
+// each engine: the built-in one and chromium (skipped where chromium is not installed).
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <regex>
 
+#include "host/chromium/chromium_process.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_directory.h"
 
@@ -12,22 +14,27 @@ namespace {
 
 using namespace ombrix::test;
 
-class RunCommand : public testing::Test {
+class RunCommand : public testing::TestWithParam<std::string> {
  protected:
+  void SetUp() override {
+    if (GetParam() == "chromium" && ombrix::host::chromium::ChromiumExecutable().empty())
+      GTEST_SKIP() << ombrix::host::chromium::MissingChromiumMessage();
+  }
   std::filesystem::path Page(const std::string& name, const std::string& html) {
     const auto path = m_machine.root() / name;
     std::ofstream(path) << html;
     return path;
   }
   ChildResult Run(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"run", "--registry", m_machine.registry().string(), "--timeout", "20"});
+    arguments.insert(arguments.begin(),
+                     {"run", "--engine", GetParam(), "--registry", m_machine.registry().string(), "--timeout", "20"});
     return RunChild(BuiltFile("bin/ombrix"), arguments);
   }
 
   IsolatedMachine m_machine;
 };
 
-TEST_F(RunCommand, ReportsConsoleEntriesWithTheirLevelsAndTheNotifierLine) {
+TEST_P(RunCommand, ReportsConsoleEntriesWithTheirLevelsAndTheNotifierLine) {
   const auto page = Page("console.html",
                          "<html><body><script>console.log('a', 1); console.warn('%s is %d', 'x', 5);"
                          "console.count(); console.assert(false, 'b');</script></body></html>");
@@ -42,7 +49,7 @@ TEST_F(RunCommand, ReportsConsoleEntriesWithTheirLevelsAndTheNotifierLine) {
   EXPECT_NE(result.output.find("No error / 4 logs (click for details)"), std::string::npos) << result.output;
 }
 
-TEST_F(RunCommand, AnUncaughtErrorComesWithEveryFrame) {
+TEST_P(RunCommand, AnUncaughtErrorComesWithEveryFrame) {
   const auto page = Page("error.html",
                          "<html><body><script>\n"
                          "function inner() { throw new Error('deep'); }\n"
@@ -61,7 +68,7 @@ TEST_F(RunCommand, AnUncaughtErrorComesWithEveryFrame) {
   EXPECT_EQ(std::vector<int>(lines.begin(), lines.begin() + 4), (std::vector<int>{2, 3, 4, 5}));
 }
 
-TEST_F(RunCommand, EvaluatesExpressionsInThePage) {
+TEST_P(RunCommand, EvaluatesExpressionsInThePage) {
   const auto page = Page("eval.html", "<html><body><script>var answer = 41;</script></body></html>");
   const ChildResult result = Run({"--json", "--eval", "answer + 1", "--eval", "(", page.string()});
   ASSERT_EQ(result.exitCode, 0) << result.output;
@@ -70,7 +77,7 @@ TEST_F(RunCommand, EvaluatesExpressionsInThePage) {
   EXPECT_NE(result.output.find(R"({"expression": "(", "status": 5, "result": ""})"), std::string::npos) << result.output;
 }
 
-TEST_F(RunCommand, APageWithItsOwnConsoleKeepsItAndStillGetsTheNativeOne) {
+TEST_P(RunCommand, APageWithItsOwnConsoleKeepsItAndStillGetsTheNativeOne) {
   const auto page = Page("own.html",
                          "<html><head><script>window.console = {own: true, log: function () {}};</script></head>"
                          "<body><script>console.log('swallowed'); consoleNative.info(['native']);"
@@ -81,7 +88,7 @@ TEST_F(RunCommand, APageWithItsOwnConsoleKeepsItAndStillGetsTheNativeOne) {
   EXPECT_NE(result.output.find(R"({"level": 3, "text": "native"})"), std::string::npos) << result.output;
 }
 
-TEST_F(RunCommand, DirxmlShowsTheMarkupOfAnElementAndADocument) {
+TEST_P(RunCommand, DirxmlShowsTheMarkupOfAnElementAndADocument) {
   const auto page = Page("markup.html",
                          "<html><body><p id='x'>hi</p><script>console.dirxml(document.getElementById('x'));"
                          "console.dirxml(document); console.dirxml('text');</script>"
@@ -96,7 +103,7 @@ TEST_F(RunCommand, DirxmlShowsTheMarkupOfAnElementAndADocument) {
   EXPECT_NE(result.output.find("No error / 2 logs"), std::string::npos) << result.output;
 }
 
-TEST_F(RunCommand, EveryFrameGetsItsOwnConsoleCountedInOneNotifier) {
+TEST_P(RunCommand, EveryFrameGetsItsOwnConsoleCountedInOneNotifier) {
   Page("inner.html", "<html><body><script>console.log('inner', typeof consoleNative);</script></body></html>");
   Page("frame.html",
        "<html><body><script>console.log('frame');</script><iframe src='inner.html'></iframe></body></html>");
@@ -110,7 +117,7 @@ TEST_F(RunCommand, EveryFrameGetsItsOwnConsoleCountedInOneNotifier) {
   EXPECT_NE(result.output.find("No error / 3 logs"), std::string::npos) << result.output;
 }
 
-TEST_F(RunCommand, WithTheDebuggerSwitchedOffNoDebuggerStarts) {
+TEST_P(RunCommand, WithTheDebuggerSwitchedOffNoDebuggerStarts) {
   ASSERT_EQ(RunChild(BuiltFile("bin/ombrix"), {"reg", "set", "--registry", m_machine.registry().string(),
                                                 "HKCU\\Software\\Brastel\\Ombrix\\v0\\Options", "DisableDebugger",
                                                 "REG_EXPAND_SZ", "1"})
@@ -126,9 +133,12 @@ TEST_F(RunCommand, WithTheDebuggerSwitchedOffNoDebuggerStarts) {
   for (const char* step : {"STEP 100", "STEP 101", "STEP 105", "STEP 200"}) EXPECT_EQ(steps.find(step), std::string::npos);
 }
 
-TEST_F(RunCommand, APageThatCannotBeOpenedGivesStatusTwo) {
+TEST_P(RunCommand, APageThatCannotBeOpenedGivesStatusTwo) {
   const ChildResult result = Run({(m_machine.root() / "missing.html").string()});
   EXPECT_EQ(result.exitCode, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RunCommand, testing::Values("builtin", "chromium"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
