@@ -97,11 +97,7 @@ void BrowserWindow::ThreadMain(std::u16string url, std::function<void()> ready) 
     SysFreeString(address);
   }
   MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (OfferToBar(message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchOne(message);
   TearDown();
   CoUninitialize();
 }

@@ -76,6 +76,9 @@ class BrowserWindow final : public BrowserHost {
   bool PressToolbarButton(std::size_t index);
   // The horizontal Explorer bar's frame along the bottom (always there; zero high while closed).
   HWND barWindow() const;
+  // Dispatches this thread's messages the way its loop does (the bar gets its keys first) until
+  // done() holds after a message, or the time limit; false on time-out. On the window's thread.
+  bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
   // Starts a timer whose callback runs on this thread until StopTimer (or once); answers its id.
   UINT_PTR StartTimer(UINT milliseconds, bool repeat, std::function<void()> callback);
   void StopTimer(UINT_PTR id);
@@ -111,6 +114,8 @@ class BrowserWindow final : public BrowserHost {
   // The bar's part of the message loop, before a message is dispatched: key messages go to the
   // band while it has the focus, a click into it activates it; true when the band took it.
   bool OfferToBar(MSG& message);
+  // One message of the loop: offered to the bar, else translated and dispatched.
+  void DispatchOne(MSG& message);
   bool MoveFocusWithTab(IInputObject& band, MSG& message);
   void OnBandFocusChange(IUnknown* band, BOOL setFocus);
   void SetBarHeight(int height);

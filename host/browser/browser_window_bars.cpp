@@ -1,7 +1,7 @@
 // The browser window's Explorer bar: opening a band from its registered class into the bar
 // along the bottom, closing it, and the band's part of the message loop (keys first to the
 // band while it has the focus, a click activating it, Tab moving between the band and the
-// page).
+// page), which nested loops of the window's thread share.
 #include <algorithm>
 
 #include "host/browser/band_site.h"
@@ -145,6 +145,27 @@ void BrowserWindow::OnBandFocusChange(IUnknown* band, BOOL setFocus) {
     m_focusedPane = band;
   else if (m_focusedPane == band)
     m_focusedPane = nullptr;
+}
+
+void BrowserWindow::DispatchOne(MSG& message) {
+  if (OfferToBar(message)) return;
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
+bool BrowserWindow::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  if (done()) return true;
+  bool late = false;
+  const UINT_PTR deadline = StartTimer(static_cast<UINT>(limit.count()), false, [&late] { late = true; });
+  MSG message{};
+  while (!late && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    DispatchOne(message);
+    if (done()) break;
+  }
+  StopTimer(deadline);
+  // A quit met here belongs to the outer loop.
+  if (message.message == WM_QUIT) PostQuitMessage(static_cast<int>(message.wParam));
+  return !late && done();
 }
 
 bool BrowserWindow::OfferToBar(MSG& message) {
