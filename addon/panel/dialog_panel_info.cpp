@@ -180,6 +180,9 @@ void CDialogPanelInfo::Layout(int right, int bottom) {
   m_wndDocuments.MoveWindow(0, line, split, kLineHeight);
   m_wndConsole.MoveWindow(0, kToolbarHeight, width, viewHeight);
   m_wndInput.MoveWindow(0, line, width, bottom - line);
+  // Entries printed while the view was smaller scrolled it further than it now needs.
+  m_wndConsole.LineScroll(-m_wndConsole.GetFirstVisibleLine());
+  m_wndConsole.SendMessage(EM_SCROLLCARET);
 }
 
 void CDialogPanelInfo::ShowSourceMode() {

@@ -15,12 +15,15 @@
 #include "host/cli/addon_entry.h"
 #include "host/cli/addon_module.h"
 #include "host/cli/browser_engine.h"
+#include "host/cli/panel_driver.h"
 #include "host/cli/subcommand.h"
 #include "host/debug/debug_manager_registration.h"
 #include "platform/base/module.h"
 #include "platform/base/text_conversion.h"
 #include "platform/com/apartment.h"
 #include "platform/com/bstr.h"
+#include "platform/gdi/window_capture.h"
+#include "platform/user/window_position.h"
 
 namespace ombrix::cli {
 namespace {
@@ -28,6 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 using DescribeFn = int (*)(DWORD, int, char*, int, int*);
 using EvaluateFn = int (*)(IWebBrowser2*, const char16_t*, unsigned, char16_t*, int);
+using DescribePanelFn = int (*)(IWebBrowser2*, int, char*, int);
 
 constexpr unsigned kEvaluationLimitMs = 10000;
 constexpr int kResultCapacity = 1 << 16;
@@ -46,11 +50,24 @@ struct RunOptions {
   std::string page;
   std::string engine = "builtin";
   host::EmulationSettings emulation;
+  std::optional<PanelMode> panel;
+  std::string screenshot;
+  std::optional<SIZE> size;
 };
+
+// "800x600": both parts positive.
+std::optional<SIZE> ParseSize(const std::string& text) {
+  int width = 0, height = 0;
+  char rest = 0;
+  if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &rest) != 2 || width <= 0 || height <= 0)
+    return std::nullopt;
+  return SIZE{width, height};
+}
 
 constexpr char kUsage[] =
     "usage: ombrix run [--json] [--timeout SECONDS] [--eval EXPRESSION]... [--registry FILE] [--fail-on-error]\n"
-    "                  [--browser-version MAJOR[.MINOR]] [--engine builtin|chromium] PAGE\n";
+    "                  [--browser-version MAJOR[.MINOR]] [--engine builtin|chromium] [--panel console|source]\n"
+    "                  [--screenshot FILE.png [--size WIDTHxHEIGHT]] PAGE\n";
 
 std::optional<RunOptions> ParseOptions(std::span<char* const> args) {
   RunOptions options;
@@ -73,6 +90,14 @@ std::optional<RunOptions> ParseOptions(std::span<char* const> args) {
       options.emulation.browserVersion = *version;
     } else if (arg == "--engine" && hasValue) {
       options.engine = args[++i];
+    } else if (arg == "--panel" && hasValue) {
+      options.panel = ParsePanelMode(args[++i]);
+      if (!options.panel) return std::nullopt;
+    } else if (arg == "--screenshot" && hasValue) {
+      options.screenshot = args[++i];
+    } else if (arg == "--size" && hasValue) {
+      options.size = ParseSize(args[++i]);
+      if (!options.size) return std::nullopt;
     } else if (arg == "--registry" && hasValue) {
       setenv("OMBRIX_REGISTRY", args[++i], 1);
     } else if (arg.starts_with("-") || !options.page.empty()) {
@@ -81,7 +106,7 @@ std::optional<RunOptions> ParseOptions(std::span<char* const> args) {
       options.page = arg;
     }
   }
-  if (options.page.empty()) return std::nullopt;
+  if (options.page.empty() || (options.size && options.screenshot.empty())) return std::nullopt;
   return options;
 }
 
@@ -99,9 +124,10 @@ class Report {
  public:
   Report(const RunOptions& options, std::string url) : m_options(options), m_url(std::move(url)) {}
 
-  void Print(const std::string& description, bool settled, const std::vector<Evaluation>& evaluations) const {
+  void Print(const std::string& description, bool settled, const std::vector<Evaluation>& evaluations,
+             const std::string& panel) const {
     if (!m_options.json) {
-      std::printf("%s", description.c_str());
+      std::printf("%s%s", description.c_str(), panel.c_str());
       for (size_t n = 0; n < evaluations.size(); ++n)
         std::printf("In [%zu]= %s\nOut[%zu]= %s\n", n + 1, evaluations[n].expression.c_str(), n + 1,
                     evaluations[n].status == 0 ? evaluations[n].result.c_str() : StatusText(evaluations[n].status));
@@ -113,8 +139,9 @@ class Report {
                                             "\", \"status\": " + std::to_string(evaluation.status) +
                                             ", \"result\": \"" + Escaped(evaluation.result) + "\"}");
     // The add-on's description is an object; the run adds its own fields around it.
-    std::printf("{\"url\": \"%s\", \"settled\": %s, %s, \"evaluations\": [%s]}\n", Escaped(m_url).c_str(),
-                settled ? "true" : "false", description.substr(1, description.size() - 2).c_str(), list.c_str());
+    std::printf("{\"url\": \"%s\", \"settled\": %s, %s, \"evaluations\": [%s], \"panel\": %s}\n",
+                Escaped(m_url).c_str(), settled ? "true" : "false", description.substr(1, description.size() - 2).c_str(),
+                list.c_str(), panel.c_str());
   }
 
  private:
@@ -126,6 +153,7 @@ class Report {
       case 5: return "(evaluation failed)";
       case 6: return "(evaluation timed out)";
       case 7: return "(another evaluation is pending)";
+      case -1: return "(the panel printed nothing)";
       default: return "(no answer)";
     }
   }
@@ -176,6 +204,15 @@ class AddonSession {
     if (busy) *busy = pageBusy != 0;
     return text;
   }
+  // On the window's thread: the open panel as its controls show it ("null" / "" without one).
+  std::string DescribePanel(IWebBrowser2* browser, bool json) const {
+    auto describe = m_module ? reinterpret_cast<DescribePanelFn>(GetProcAddress(m_module, "OmbrixDescribePanel")) : nullptr;
+    if (!describe) return json ? "null" : "";
+    std::string text(static_cast<size_t>(describe(browser, json, nullptr, 0)), '\0');
+    describe(browser, json, text.data(), static_cast<int>(text.size()));
+    text.pop_back();
+    return text;
+  }
   // On the window's thread.
   Evaluation Evaluate(IWebBrowser2* browser, const std::string& expression) const {
     Evaluation evaluation{expression, 1, {}};
@@ -210,6 +247,27 @@ bool WaitUntilSettled(host::BrowserWindow& window, const AddonSession& addon, st
   return false;
 }
 
+std::vector<Evaluation> EvaluateThroughRequests(host::BrowserWindow& window, const AddonSession& addon,
+                                                const RunOptions& options) {
+  std::vector<Evaluation> evaluations;
+  for (const std::string& expression : options.expressions)
+    window.Run([&] { evaluations.push_back(addon.Evaluate(window.browser(), expression)); },
+               std::chrono::milliseconds(kEvaluationLimitMs + 5000));
+  return evaluations;
+}
+
+// The panel opened as the user opens it, each expression typed into its input line.
+std::vector<Evaluation> EvaluateInPanel(host::BrowserWindow& window, const RunOptions& options) {
+  PanelDriver driver(window);
+  if (!driver.Open(*options.panel)) std::fprintf(stderr, "ombrix run: the panel did not open\n");
+  std::vector<Evaluation> evaluations;
+  for (const std::string& expression : options.expressions) {
+    const TypedEvaluation typed = driver.Type(expression, std::chrono::milliseconds(kEvaluationLimitMs));
+    evaluations.push_back({expression, typed.status, typed.result});
+  }
+  return evaluations;
+}
+
 int RunPage(std::span<char* const> args) {
   const auto options = ParseOptions(args);
   if (!options) {
@@ -242,6 +300,8 @@ int RunPage(std::span<char* const> args) {
     }
     // The window creates the registered helper objects, the add-on's among them.
     host::BrowserWindow window({}, std::move(*browserOptions));
+    if (options->size)
+      window.Run([&] { MoveWindow(window.frameWindow(), 0, 0, options->size->cx, options->size->cy, TRUE); });
     WaitForAddonDebugger();
     window.Run([&] {
       BSTR address = SysAllocString(Utf8ToWide(*url).c_str());
@@ -249,27 +309,32 @@ int RunPage(std::span<char* const> args) {
       SysFreeString(address);
     });
     const bool settled = WaitUntilSettled(window, addon, options->timeout);
-    std::vector<Evaluation> evaluations;
-    for (const std::string& expression : options->expressions)
-      window.Run([&] { evaluations.push_back(addon.Evaluate(window.browser(), expression)); },
-                 std::chrono::milliseconds(kEvaluationLimitMs + 5000));
+    std::vector<Evaluation> evaluations = options->panel ? EvaluateInPanel(window, *options)
+                                                         : EvaluateThroughRequests(window, addon, *options);
     std::string description;
     std::string recorded;
+    std::string panel;
     window.Run([&] {
       description = addon.Describe(window.threadId(), options->json, nullptr);
       recorded = addon.Describe(window.threadId(), true, nullptr);
+      panel = addon.DescribePanel(window.browser(), options->json);
     });
+    if (!options->screenshot.empty() && !gdi::SaveWindowAsPng(window.frameWindow(), options->screenshot)) {
+      std::fprintf(stderr, "ombrix run: cannot write the screenshot %s\n", options->screenshot.c_str());
+      status = 2;
+    }
     window.Close();
-    Report(*options, *url).Print(description, settled, evaluations);
+    Report(*options, *url).Print(description, settled, evaluations, panel);
     // Error records are the only objects with a kind; texts cannot fake one, their quotes are escaped.
-    if (options->failOnError && recorded.find("\"kind\": ") != std::string::npos) status = 1;
+    if (status == 0 && options->failOnError && recorded.find("\"kind\": ") != std::string::npos) status = 1;
   }
   CoUninitialize();
   return status;
 }
 
 const SubcommandRegistration registration({"run",
-                                           "[--json] [--timeout SECONDS] [--eval EXPRESSION]... [--browser-version V] [--engine E] PAGE",
+                                           "[--json] [--timeout SECONDS] [--eval EXPRESSION]... [--browser-version V] [--engine E] "
+                                           "[--panel console|source] [--screenshot FILE.png [--size WxH]] PAGE",
                                            "open PAGE in the host browser with the add-on and report what it recorded",
                                            RunPage});
 

@@ -3,7 +3,6 @@
 #include "addon/module/module_helpers.h"
 #include "addon/module/thread_tables.h"
 #include "platform/base/thread.h"
-#include "platform/controls/rich_edit.h"
 #include "platform/com/apartment.h"
 #include "platform/framework/resource_handle.h"
 #include "platform/user/messages.h"
@@ -38,22 +37,6 @@ void PanelWindow::Log(int level, const std::u16string& text) {
   auto entry = std::make_unique<CJSErrorInfo>(CJSErrorInfo::ConsoleEntry{level});
   entry->m_strText = text;
   m_page.Add(std::move(entry));
-}
-
-std::u16string VisibleTranscript(CWnd& view) {
-  std::u16string text;
-  view.GetWindowText(text);
-  std::u16string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == WCH_EMBEDDING) continue;
-    if (text[i] == u'\r') {
-      out += u'\n';
-      if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-      continue;
-    }
-    out += text[i];
-  }
-  return out;
 }
 
 void PanelWindow::Pump() {

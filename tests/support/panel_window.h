@@ -9,9 +9,6 @@
 
 namespace ombrix::test {
 
-// A rich edit's text as a user reads it: pictures left out, lines joined with "\n".
-std::u16string VisibleTranscript(CWnd& view);
-
 class PanelWindow {
  public:
   PanelWindow();

@@ -10,6 +10,7 @@
 #include "addon/module/module_ids.h"
 #include "addon/module/private_messages.h"
 #include "addon/panel/dialog_panel_info.h"
+#include "addon/panel/panel_report.h"
 #include "host/browser/explorer_bar.h"
 #include "platform/com/bstr.h"
 #include "platform/com/guid.h"
@@ -176,8 +177,8 @@ TEST_F(PanelInHost, AnExpressionTypedIntoTheInputLineGoesThroughTheBand) {
   user::InjectKey(line, VK_RETURN, true);
   user::InjectKey(line, VK_RETURN, false);
   // With the debugger off the notice comes back at once, as a pair.
-  ASSERT_TRUE(Until([&] { return VisibleTranscript(panel->ConsoleView()).find(u"Out[1]=") != std::u16string::npos; }));
-  EXPECT_NE(VisibleTranscript(panel->ConsoleView()).find(u"In [1]=\n    6*7\n"), std::u16string::npos);
+  ASSERT_TRUE(Until([&] { return VisibleText(panel->ConsoleView()).find(u"Out[1]=") != std::u16string::npos; }));
+  EXPECT_NE(VisibleText(panel->ConsoleView()).find(u"In [1]=\n    6*7\n"), std::u16string::npos);
   EXPECT_EQ(On<std::size_t>(*window, [&] { return panel->History().size(); }), 1u);
   EXPECT_EQ(automation::ReadText(line), u"");
 }

@@ -10,6 +10,7 @@
 #include "addon/module/evaluate_expression_data.h"
 #include "addon/module/private_messages.h"
 #include "addon/panel/dialog_panel_info.h"
+#include "addon/panel/panel_report.h"
 #include "platform/base/text_conversion.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/ole_object.h"
@@ -55,8 +56,6 @@ class PieceRecorder {
   HWND m_view;
   WNDPROC m_previous = nullptr;
 };
-
-std::u16string VisibleText(CRichEditCtrlPellix& view) { return ombrix::test::VisibleTranscript(view); }
 
 // Whether the picture at index draws exactly as the module's bitmap.
 bool PictureIs(CRichEditCtrlPellix& view, LONG index, UINT bitmapId) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "addon/panel/dialog_panel_info.h"
+#include "addon/panel/panel_report.h"
 #include "addon/settings/endpoint_settings.h"
 #include "addon/settings/registry_settings.h"
 #include "platform/base/text_conversion.h"
@@ -62,7 +63,7 @@ class InputLine : public ::testing::Test {
     EXPECT_EQ(Press(VK_RETURN), S_OK);
     PanelWindow::Pump();
   }
-  std::u16string Transcript() { return ombrix::test::VisibleTranscript(panel().ConsoleView()); }
+  std::u16string Transcript() { return VisibleText(panel().ConsoleView()); }
 
   ombrix::test::IsolatedMachine machine;
   PanelWindow window;

@@ -1,0 +1,41 @@
+// The add-on's panel in a front end's browser window, driven as a user drives it: opened with
+// the add-on's toolbar button, its mode chosen with a click on the mode's toolbar button, an
+// expression typed into the input line and entered with Enter (through the browser's loop, so
+// the band's keyboard handling sees it), and the answer read from the console view.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "host/browser/browser_window.h"
+
+namespace ombrix::cli {
+
+enum class PanelMode { Source, Console };
+
+std::optional<PanelMode> ParsePanelMode(const std::string& text);
+
+struct TypedEvaluation {
+  // 0: a pair was printed; -1: the line came back without one; 6: no answer in time.
+  int status = 0;
+  std::string result;  // the Out text as the console view shows it
+};
+
+class PanelDriver {
+ public:
+  explicit PanelDriver(host::BrowserWindow& window) : m_window(window) {}
+
+  // From any thread but the window's. False when no panel appeared.
+  bool Open(PanelMode mode);
+  TypedEvaluation Type(const std::string& expression, std::chrono::milliseconds limit);
+
+ private:
+  HWND Panel() const;
+  HWND Control(int id) const;
+  bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
+  host::BrowserWindow& m_window;
+};
+
+}  // namespace ombrix::cli
