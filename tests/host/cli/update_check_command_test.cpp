@@ -74,8 +74,10 @@ TEST_F(UpdateCheckCommand, PrintsTheMessageOfEachAnswerAndTheAddressAYesOpens) {
 }
 
 TEST_F(UpdateCheckCommand, GoesThroughTheEnvironmentsProxyUnlessTheHostIsExempt) {
-  // The proxy sees the whole address in its request line.
-  m_server.ServeText("http://updates.invalid/version2.txt", "text/plain", VersionText());
+  // The version file's address is a port nothing listens on: only the proxy answers it, and
+  // it sees the whole address in its request line.
+  const std::string target = RefusedUrl("/version2.txt");
+  m_server.ServeText(target, "text/plain", VersionText());
   const struct {
     const char* name;
     std::string noProxy;
@@ -83,14 +85,14 @@ TEST_F(UpdateCheckCommand, GoesThroughTheEnvironmentsProxyUnlessTheHostIsExempt)
     int requests;
   } cases[] = {
       {"through the proxy", "", kLatest, 1},
-      {"exempt: the unknown host is looked up directly and fails", "updates.invalid", kLatestWithStop, 0},
+      {"exempt: refused", "127.0.0.1", kLatestWithStop, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const int before = m_server.requestCount();
     ScopedEnvironment proxy("http_proxy", m_server.Url(""));
     ScopedEnvironment exempt("no_proxy", c.noProxy);
-    const ChildResult result = Check("http://updates.invalid/version2.txt", "--no");
+    const ChildResult result = Check(target, "--no");
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, c.output);
     EXPECT_EQ(m_server.requestCount() - before, c.requests);

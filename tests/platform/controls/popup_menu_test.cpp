@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "platform/controls/menu.h"
 #include "platform/user/input.h"
+#include "platform/user/window_position.h"
 #include "tests/platform/controls/control_host.h"
 #include "tests/platform/controls/operator.h"
 
@@ -71,5 +73,64 @@ TEST(PopupMenu, ClicksAndKeysOnTheMenuWindow) {
   });
   EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 10, 10, 0, host.window(), nullptr), 0) << "dismissed";
   escaping.join();
+  DestroyMenu(menu);
+}
+
+TEST(PopupMenu, ArrowKeysStartAtEitherEndAndSkipSeparators) {
+  const struct {
+    const char* name;
+    std::vector<WORD> keys;
+    BOOL chosen;
+  } cases[] = {
+      {"Down starts at the first item", {VK_DOWN, VK_RETURN}, 32773},
+      {"Up starts at the last item, past the separator", {VK_UP, VK_UP, VK_RETURN}, 32772},
+      {"Down goes round past the end", {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, 32773},
+      {"Enter on a greyed item chooses nothing, Escape ends", {VK_UP, VK_RETURN, VK_ESCAPE}, 0},
+  };
+  ControlHost host;
+  HMENU menu = ProductMenu();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::thread operatorThread([&] {
+      HWND shown = ombrix::test::WaitForWindow(kPopupMenuClass, nullptr);
+      ASSERT_NE(shown, nullptr);
+      for (WORD key : c.keys) {
+        ombrix::user::InjectKey(shown, key, true);
+        ombrix::user::InjectKey(shown, key, false);
+      }
+    });
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 10, 10, 0, host.window(), nullptr), c.chosen);
+    operatorThread.join();
+  }
+  DestroyMenu(menu);
+}
+
+TEST(PopupMenu, TheAlignmentFlagsPlaceTheMenuAroundThePoint) {
+  const struct {
+    UINT flags;
+    int dx, dy;  // the menu's top-left corner from the point, in menu sizes
+  } cases[] = {
+      {TPM_LEFTALIGN | TPM_TOPALIGN, 0, 0},
+      {TPM_RIGHTALIGN | TPM_TOPALIGN, -2, 0},
+      {TPM_CENTERALIGN | TPM_BOTTOMALIGN, -1, -2},
+      {TPM_LEFTALIGN | TPM_VCENTERALIGN, 0, -1},
+  };
+  ControlHost host;
+  HMENU menu = ProductMenu();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    RECT shown{};
+    std::thread operatorThread([&] {
+      HWND window = ombrix::test::WaitForWindow(kPopupMenuClass, nullptr);
+      ASSERT_NE(window, nullptr);
+      GetWindowRect(window, &shown);
+      ombrix::user::InjectKey(window, VK_ESCAPE, true);
+    });
+    EXPECT_EQ(TrackPopupMenu(menu, c.flags | TPM_RETURNCMD, 400, 300, 0, host.window(), nullptr), 0);
+    operatorThread.join();
+    const int width = shown.right - shown.left, height = shown.bottom - shown.top;
+    EXPECT_EQ(shown.left, 400 + c.dx * width / 2);
+    EXPECT_EQ(shown.top, 300 + c.dy * height / 2);
+  }
   DestroyMenu(menu);
 }
