@@ -17,8 +17,7 @@ inline constexpr const char16_t* kAboutCreditsText =
     u"Ombrix gives every page a script console and catches each script error with its call stack, "
     u"so that web developers see what their scripts do without leaving the browser.\r\n"
     u"\r\n"
-    u"It runs on its own stand-in platform and host browser, with the Duktape engine, Gumbo, SQLite, "
-    u"libcurl and cairo underneath; thanks to their authors.";
+    u"Built on Duktape, Gumbo, SQLite, libcurl and cairo: thanks to their authors.";
 
 // The flags as they are now (read once, without a lock) for a window whose helper object is
 // or is not loaded.
