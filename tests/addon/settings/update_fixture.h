@@ -10,8 +10,7 @@
 #include "addon/settings/endpoint_settings.h"
 #include "addon/settings/registry_settings.h"
 #include "platform/base/text_conversion.h"
-#include "platform/inet/session_defaults.h"
-#include "platform/registry/registry.h"
+#include "tests/support/internet_settings.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/temp_directory.h"
 
@@ -24,22 +23,13 @@ inline void SetEndpoint(const char16_t* name, const std::string& url) {
   CRegistrySettings(kSettingsBasePath).WriteString(ombrix::Utf8ToWide(url), kEndpointsSection, name);
 }
 
-inline void SetInternetTimeout(const char16_t* name, DWORD milliseconds) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, ombrix::inet::kInternetSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &key, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&milliseconds), sizeof(milliseconds));
-  RegCloseKey(key);
-}
-
 // The module's version text as the version file's bytes.
 inline std::string VersionFileBody() { return ombrix::WideToAnsi(GetModuleVersionText()); }
 
 class UpdateMachine {
  public:
   UpdateMachine() {
-    SetInternetTimeout(u"ReceiveTimeout", kShortReceiveTimeoutMs);
+    SetInternetSetting(u"ReceiveTimeout", kShortReceiveTimeoutMs);
     SetEndpoint(u"HomePageUrl", ombrix::WideToUtf8(kTestHomePage));
   }
   LocalHttpServer& server() { return m_server; }

@@ -10,6 +10,7 @@
 #include "platform/base/text_conversion.h"
 #include "platform/inet/wininet.h"
 #include "platform/registry/registry.h"
+#include "tests/support/internet_settings.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/temp_directory.h"
 
@@ -18,15 +19,6 @@ namespace {
 using namespace std::chrono_literals;
 using ombrix::inet::ProxyMode;
 using ombrix::inet::SessionDefaults;
-
-void SetSetting(const char16_t* name, DWORD type, DWORD value) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, ombrix::inet::kInternetSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &key, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(&value), sizeof(value));
-  RegCloseKey(key);
-}
 
 TEST(SessionDefaults, TimeOutsComeFromTheUsersInternetSettings) {
   const struct {
@@ -44,8 +36,8 @@ TEST(SessionDefaults, TimeOutsComeFromTheUsersInternetSettings) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ombrix::test::IsolatedMachine machine;
-    if (c.connect) SetSetting(u"ConnectTimeout", c.type, *c.connect);
-    if (c.receive) SetSetting(u"ReceiveTimeout", c.type, *c.receive);
+    if (c.connect) ombrix::test::SetInternetSetting(u"ConnectTimeout", *c.connect, c.type);
+    if (c.receive) ombrix::test::SetInternetSetting(u"ReceiveTimeout", *c.receive, c.type);
     const auto settings = SessionDefaults(INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr);
     EXPECT_EQ(settings.connectTimeout, c.connectTimeout);
     EXPECT_EQ(settings.totalTimeout, c.totalTimeout);

@@ -11,7 +11,7 @@
 #include "platform/controls/static_control.h"
 #include "platform/gdi/image_loading.h"
 #include "tests/addon/settings/bitmap_pixels.h"
-#include "tests/support/dialog_operator.h"
+#include "tests/addon/settings/about_operator.h"
 
 namespace {
 
@@ -24,26 +24,11 @@ TEST(AboutInProtectedMode, ShowsTheLimitationAndThePictureOfTheFlags) {
   ASSERT_TRUE(IsProtectedModeProcess());
   LoadedAddonModule module;
   const bool thread = g_bDebuggerThreadRunning.exchange(true);
-  std::u16string diagnostics;
-  BitmapPixels status;
-  CAboutDlg about(nullptr);
-  about.m_bBHOLoaded = TRUE;
-  {
-    Operator user([&] {
-      HWND dialog = WaitForDialogTitled(u"About Ombrix");
-      ASSERT_NE(dialog, nullptr);
-      diagnostics = ControlText(GetDlgItem(dialog, IDC_ABOUT_DIAGNOSTICS));
-      status = PixelsOf(reinterpret_cast<HBITMAP>(
-          SendMessageW(GetDlgItem(dialog, IDC_ABOUT_STATUS), STM_GETIMAGE, IMAGE_BITMAP, 0)));
-      EXPECT_TRUE(ombrix::gdi::SaveWindowAsPng(dialog, ArtifactPath("about_protected.png")));
-      ombrix::automation::Click(GetDlgItem(dialog, IDOK));
-    });
-    about.DoModal();
-  }
+  const AboutSight sight = OpenAbout(TRUE, "about_protected.png");
   g_bDebuggerThreadRunning = thread;
-  EXPECT_EQ(diagnostics, u"Ombrix BHO loaded : OK\r\nJS Debugger unable to connect in Protected Mode : \r\n       LIMITATION\r\n");
+  EXPECT_EQ(sight.diagnostics, u"Ombrix BHO loaded : OK\r\nJS Debugger unable to connect in Protected Mode : \r\n       LIMITATION\r\n");
   HBITMAP partial = LoadBitmapW(GetAddonModule(), MAKEINTRESOURCEW(IDB_STATUS_PARTIAL));
-  EXPECT_TRUE(status == PixelsOf(partial)) << "loaded and running but not connected: partly working";
+  EXPECT_TRUE(sight.status == PixelsOf(partial)) << "loaded and running but not connected: partly working";
   DeleteObject(partial);
 }
 
