@@ -24,6 +24,7 @@
 #include "platform/user/messages.h"
 #include "platform/user/window.h"
 #include "tests/support/document_browser.h"
+#include "tests/support/panel_window.h"
 #include "tests/support/picture_data.h"
 
 namespace ombrix::test {
@@ -96,13 +97,6 @@ class SourceMode : public ::testing::Test {
     ASSERT_TRUE(panel->Create(kPanelTemplate, CWnd::FromHandle(parent)));
     panel->MoveWindow(0, 0, 900, 420);
     panel->ShowWindow(SW_SHOW);
-  }
-  void Pump() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
   }
   CTreeCtrl& Tree() { return panel->ErrorTree(); }
   std::vector<HTREEITEM> TopNodes() {
@@ -190,7 +184,7 @@ class SourceMode : public ::testing::Test {
     const POINT point = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
     user::InjectMouse(Tree().GetSafeHwnd(), WM_LBUTTONDOWN, point);
     user::InjectMouse(Tree().GetSafeHwnd(), WM_LBUTTONUP, point);
-    Pump();
+    PanelWindow::Pump();
   }
 
   CJSPageInfo page;

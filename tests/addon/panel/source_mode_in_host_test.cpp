@@ -4,34 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "addon/browser/atl_quorin_panel_info.h"
 #include "addon/debugger/quoringer.h"
 #include "addon/panel/dialog_panel_info.h"
 #include "platform/base/text_conversion.h"
 #include "tests/support/addon_browser.h"
+#include "tests/support/condition_wait.h"
 #include "tests/support/host_fixture.h"
 
 namespace ombrix::test {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr char kFaultMark[] = "// FAULT";
-
-template <class Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds limit = 20s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
 
 // The one-based number of the line of a page file that holds the fault mark.
 int FaultLineOfFile(const std::string& page) {
@@ -54,7 +40,7 @@ class SourceModeInHost : public ::testing::Test {
     fixture.server().ServeText("/pages/source_mode/lib/private.js", "text/javascript", "var kept = 'private';", 200,
                                {{"Cache-Control", "no-store"}});
     window = OpenWindow(fixture);
-    ASSERT_TRUE(WaitFor([] { return g_bDebuggerConnected.load(); }));
+    ASSERT_TRUE(WaitForCondition([] { return g_bDebuggerConnected.load(); }));
   }
   void TearDown() override {
     if (!window) return;
@@ -98,7 +84,7 @@ class SourceModeInHost : public ::testing::Test {
 TEST_F(SourceModeInHost, EveryFaultIsMarkedOnItsOwnLineAndTheListNamesWhatTheCacheHolds) {
   const std::u16string page = fixture.HttpUrl("source_mode/index.html");
   ASSERT_TRUE(NavigateAndSettle(*window, page));
-  ASSERT_TRUE(WaitFor([&] { return CountsOfPage(*window).errors == 4; })) << CountsOfPage(*window).errors;
+  ASSERT_TRUE(WaitForCondition([&] { return CountsOfPage(*window).errors == 4; })) << CountsOfPage(*window).errors;
   bool opened = false;
   window->Run([&] { opened = ShowBand(*window, true); });
   ASSERT_TRUE(opened);
