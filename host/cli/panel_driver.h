@@ -29,6 +29,8 @@ class PanelDriver {
   // From any thread but the window's. False when no panel appeared.
   bool Open(PanelMode mode);
   TypedEvaluation Type(const std::string& expression, std::chrono::milliseconds limit);
+  // Clicks the number-th error of the Source mode's tree (from 1); false without that error.
+  bool SelectError(int number);
 
  private:
   HWND Panel() const;

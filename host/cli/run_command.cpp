@@ -51,6 +51,7 @@ struct RunOptions {
   std::string engine = "builtin";
   host::EmulationSettings emulation;
   std::optional<PanelMode> panel;
+  int selectError = 0;  // from 1; 0: none
   std::string screenshot;
   std::optional<SIZE> size;
 };
@@ -67,7 +68,7 @@ std::optional<SIZE> ParseSize(const std::string& text) {
 constexpr char kUsage[] =
     "usage: ombrix run [--json] [--timeout SECONDS] [--eval EXPRESSION]... [--registry FILE] [--fail-on-error]\n"
     "                  [--browser-version MAJOR[.MINOR]] [--engine builtin|chromium] [--panel console|source]\n"
-    "                  [--screenshot FILE.png [--size WIDTHxHEIGHT]] PAGE\n";
+    "                  [--select-error N] [--screenshot FILE.png [--size WIDTHxHEIGHT]] PAGE\n";
 
 std::optional<RunOptions> ParseOptions(std::span<char* const> args) {
   RunOptions options;
@@ -93,6 +94,9 @@ std::optional<RunOptions> ParseOptions(std::span<char* const> args) {
     } else if (arg == "--panel" && hasValue) {
       options.panel = ParsePanelMode(args[++i]);
       if (!options.panel) return std::nullopt;
+    } else if (arg == "--select-error" && hasValue) {
+      options.selectError = std::atoi(args[++i]);
+      if (options.selectError < 1) return std::nullopt;
     } else if (arg == "--screenshot" && hasValue) {
       options.screenshot = args[++i];
     } else if (arg == "--size" && hasValue) {
@@ -107,6 +111,7 @@ std::optional<RunOptions> ParseOptions(std::span<char* const> args) {
     }
   }
   if (options.page.empty() || (options.size && options.screenshot.empty())) return std::nullopt;
+  if (options.selectError && options.panel != PanelMode::Source) return std::nullopt;
   return options;
 }
 
@@ -260,6 +265,8 @@ std::vector<Evaluation> EvaluateThroughRequests(host::BrowserWindow& window, con
 std::vector<Evaluation> EvaluateInPanel(host::BrowserWindow& window, const RunOptions& options) {
   PanelDriver driver(window);
   if (!driver.Open(*options.panel)) std::fprintf(stderr, "ombrix run: the panel did not open\n");
+  if (options.selectError && !driver.SelectError(options.selectError))
+    std::fprintf(stderr, "ombrix run: the panel shows no error %d\n", options.selectError);
   std::vector<Evaluation> evaluations;
   for (const std::string& expression : options.expressions) {
     const TypedEvaluation typed = driver.Type(expression, std::chrono::milliseconds(kEvaluationLimitMs));
@@ -334,7 +341,7 @@ int RunPage(std::span<char* const> args) {
 
 const SubcommandRegistration registration({"run",
                                            "[--json] [--timeout SECONDS] [--eval EXPRESSION]... [--browser-version V] [--engine E] "
-                                           "[--panel console|source] [--screenshot FILE.png [--size WxH]] PAGE",
+                                           "[--panel console|source] [--select-error N] [--screenshot FILE.png [--size WxH]] PAGE",
                                            "open PAGE in the host browser with the add-on and report what it recorded",
                                            RunPage});
 
