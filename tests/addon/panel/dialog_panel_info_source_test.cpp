@@ -229,8 +229,17 @@ TEST_F(SourceMode, TheTreeHoldsCopiesOfTheErrorsAndTheirStacks) {
   EXPECT_NE(copy, page.m_arrErrors[0]->m_pNext.get());
   EXPECT_EQ(copy->m_strFileName, u"outer.js");
   ASSERT_NE(copy->m_pNext, nullptr) << "a frame's copy carries the frames after it";
+  Tree().Expand(nodes[0], TVE_EXPAND);
+  Tree().SelectItem(nodes[1]);
+  panel->RefreshFromPage();
+  const auto rebuilt = TopNodes();
+  ASSERT_EQ(rebuilt.size(), 2u) << "an unchanged list is rebuilt";
+  EXPECT_EQ(Tree().GetSelectedItem(), nullptr) << "the selection is lost";
+  EXPECT_EQ(Tree().GetItemState(rebuilt[0], TVIS_EXPANDED) & TVIS_EXPANDED, 0u) << "and the expansion";
+  EXPECT_EQ(NodeImage(rebuilt[0]), 0);
+  const auto frameCopies = Children(rebuilt[0]);
   page.DeleteEntries();
-  Tree().SelectItem(frames[0]);
+  Tree().SelectItem(frameCopies.at(0));
   EXPECT_EQ(ViewText(), Shown(u"b();"));
   panel->RefreshFromPage();
   EXPECT_TRUE(TopNodes().empty()) << "the next refresh follows the page";

@@ -101,12 +101,14 @@ TEST(DocumentCollection, TheTypeAndLanguageTable) {
 
 TEST(DocumentCollection, InlineUncachedAndUnsupportedScriptsAreLeftOut) {
   inet::StoreInUrlCache(u"http://left-out.test/kept.js", "kept();");
+  inet::StoreInUrlCache(u"http://left-out.test/empty.js", "");
   const Collected found = Collect(PageBrowser(u"http://left-out.test/p.html",
                                        "<script>inline()</script><script src='kept.js'></script>"
-                                       "<script src='never-loaded.js'></script>")
+                                       "<script src='never-loaded.js'></script><script src='empty.js'></script>")
                                       .Get());
-  const std::vector<std::u16string> expected = {u"http://left-out.test/p.html", u"kept.js"};
+  const std::vector<std::u16string> expected = {u"http://left-out.test/p.html", u"kept.js", u"empty.js"};
   EXPECT_EQ(found.order, expected);
+  EXPECT_EQ(found.byName.at(u"empty.js").text, u"") << "an empty cache entry is listed with an empty text";
 }
 
 TEST(DocumentCollection, ABrowserWithoutADocumentGivesNothing) {
