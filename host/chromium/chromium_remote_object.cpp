@@ -164,6 +164,7 @@ void FromDescription(const json& description, const std::shared_ptr<RemoteObject
     const std::string text = description.value("v", "NaN");
     FromNumber(text == "Infinity"    ? std::numeric_limits<double>::infinity()
                : text == "-Infinity" ? -std::numeric_limits<double>::infinity()
+               : text == "-0"        ? -0.0
                                      : std::numeric_limits<double>::quiet_NaN(),
                out);
   } else if (type == "s") {

@@ -41,7 +41,8 @@ std::string NativeObjectsScript() {
     switch (typeof v) {
       case 'undefined': return {t: 'u'};
       case 'boolean': return {t: 'b', v: v};
-      case 'number': return isFinite(v) ? {t: 'n', v: v} : {t: 'f', v: String(v)};
+      // JSON has no NaN, no infinities and no negative zero.
+      case 'number': return isFinite(v) && !Object.is(v, -0) ? {t: 'n', v: v} : {t: 'f', v: Object.is(v, -0) ? '-0' : String(v)};
       case 'string': return {t: 's', v: v};
       case 'bigint': case 'symbol': return {t: 's', v: text(v)};
     }

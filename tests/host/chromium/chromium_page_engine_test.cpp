@@ -1,0 +1,409 @@
+// The chromium engine in a browser window, in-process, on pages of the local test server:
+// the navigation events are the built-in engine's, calls of a native object put on the
+// window reach it in order with their arguments as automation values, without holding up
+// the page, and its scripts' errors, syntax errors and evaluations reach the debugging
+// service with their frames.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "host/browser/web_browser_object.h"
+#include "host/chromium/chromium_browser.h"
+#include "host/chromium/chromium_page_engine.h"
+#include "host/debug/debug_service.h"
+#include "host/script/engine_text.h"
+#include "host/script/host_com_module.h"
+#include "platform/base/text_conversion.h"
+#include "platform/com/dispatch_ex.h"
+#include "platform/com/object.h"
+#include "platform/com/safearray.h"
+#include "platform/com/variant.h"
+#include "platform/interfaces/exdispid.h"
+#include "platform/interfaces/mshtml.h"
+#include "tests/host/chromium/chromium_test_support.h"
+#include "tests/support/host_fixture.h"
+
+namespace ombrix::host::chromium {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using test::EventRecorder;
+using test::HostFixture;
+
+// A value as the test writes it down: its type and its text ("null", "undefined" for those,
+// an object's text, elements and markup as it offers them).
+std::string Describe(const VARIANT& value) {
+  switch (value.vt) {
+    case VT_EMPTY: return "undefined";
+    case VT_NULL: return "null";
+    case VT_DISPATCH: {
+      std::string text = "object:";
+      VARIANT read;
+      VariantInit(&read);
+      DISPPARAMS none{};
+      if (SUCCEEDED(value.pdispVal->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &read, nullptr, nullptr)))
+        text += WideToUtf8(std::u16string(read.bstrVal, SysStringLen(read.bstrVal)));
+      VariantClear(&read);
+      if (SUCCEEDED(value.pdispVal->Invoke(-2700, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &read, nullptr, nullptr))) {
+        LONG upper = -1;
+        SafeArrayGetUBound(read.parray, 1, &upper);
+        text += "[" + std::to_string(upper + 1) + "]";
+      }
+      VariantClear(&read);
+      com::ComPtr<IHTMLElement> element;
+      BSTR markup = nullptr;
+      if (SUCCEEDED(value.pdispVal->QueryInterface(IID_PPV_ARGS(element.ReleaseAndGetAddressOf()))) &&
+          SUCCEEDED(element->get_outerHTML(&markup)))
+        text += " markup:" + WideToUtf8(std::u16string(markup, SysStringLen(markup)));
+      SysFreeString(markup);
+      return text;
+    }
+    default: {
+      VARIANT text;
+      VariantInit(&text);
+      if (FAILED(VariantChangeType(&text, &value, 0, VT_BSTR))) return "?";
+      std::string out = std::to_string(value.vt) + ":" + WideToUtf8(std::u16string(text.bstrVal, SysStringLen(text.bstrVal)));
+      VariantClear(&text);
+      return out;
+    }
+  }
+}
+
+// The property `name` of an object value, described.
+std::string PropertyOf(const VARIANT& object, std::u16string name) {
+  if (object.vt != VT_DISPATCH) return "?";
+  LPOLESTR names[] = {name.data()};
+  DISPID id = DISPID_UNKNOWN;
+  if (FAILED(object.pdispVal->GetIDsOfNames(IID_NULL, names, 1, 0, &id))) return "?";
+  VARIANT value;
+  VariantInit(&value);
+  DISPPARAMS none{};
+  if (FAILED(object.pdispVal->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr, nullptr))) return "?";
+  const std::string text = Describe(value);
+  VariantClear(&value);
+  return text;
+}
+
+// A native object that writes down each call: "method(argument, ...)", arguments described;
+// for an argument named in properties, also the value of those of its properties.
+class CallRecorder : public com::ComObjectRoot<com::ApartmentThreaded>, public IDispatch {
+ public:
+  using Interfaces = com::InterfaceList<IDispatch>;
+
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT, LCID, DISPID* ids) override {
+    m_methods.emplace_back(names[0]);
+    ids[0] = static_cast<DISPID>(m_methods.size());
+    return S_OK;
+  }
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
+    std::string call = WideToUtf8(m_methods[static_cast<std::size_t>(id - 1)]) + "(";
+    for (UINT n = params->cArgs; n-- > 0;) {
+      call += Describe(params->rgvarg[n]);
+      if (params->rgvarg[n].vt == VT_DISPATCH) call += "{a=" + PropertyOf(params->rgvarg[n], u"a") + "}";
+      call += n ? ", " : "";
+    }
+    call += ")";
+    std::function<void()> hold;
+    {
+      std::lock_guard lock(m_mutex);
+      m_calls.push_back(call);
+      hold = m_hold;
+      m_hold = nullptr;
+    }
+    m_changed.notify_all();
+    if (hold) hold();
+    return S_OK;
+  }
+
+  std::vector<std::string> WaitForCalls(std::size_t count) {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, 20s, [&] { return m_calls.size() >= count; });
+    return m_calls;
+  }
+  // The next call runs this before it returns (on the window's thread).
+  void HoldNextCall(std::function<void()> hold) {
+    std::lock_guard lock(m_mutex);
+    m_hold = std::move(hold);
+  }
+
+ private:
+  std::vector<std::u16string> m_methods;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<std::string> m_calls;
+  std::function<void()> m_hold;
+};
+
+void PutOnWindow(IWebBrowser2* browser, const std::u16string& name, IDispatch* object) {
+  com::ComPtr<IDispatch> document;
+  browser->get_Document(document.ReleaseAndGetAddressOf());
+  com::ComPtr<IHTMLDocument2> html = document.As<IHTMLDocument2>();
+  com::ComPtr<IHTMLWindow2> window;
+  html->get_parentWindow(window.ReleaseAndGetAddressOf());
+  com::ComPtr<IDispatchEx> expandos = window.As<IDispatchEx>();
+  BSTR text = SysAllocString(name.c_str());
+  DISPID id = DISPID_UNKNOWN;
+  expandos->GetDispID(text, fdexNameEnsure, &id);
+  SysFreeString(text);
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_DISPATCH;
+  value.pdispVal = object;
+  DISPID putId = DISPID_PROPERTYPUT;
+  DISPPARAMS params{&value, &putId, 1, 1};
+  expandos->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
+}
+
+class ChromiumPage : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (ChromiumExecutable().empty()) GTEST_SKIP() << MissingChromiumMessage();
+    std::string error;
+    m_browser = ChromiumBrowser::Start({}, &error);
+    ASSERT_TRUE(m_browser) << error;
+  }
+  void TearDown() override {
+    if (m_window) {
+      m_window->Run([this] { m_recorder.reset(); });
+      m_window->Close();
+    }
+  }
+  BrowserOptions Options() {
+    BrowserOptions options;
+    options.engine = [browser = m_browser](BrowserWindow& window) -> std::unique_ptr<PageEngine> {
+      return std::make_unique<ChromiumPageEngine>(window, browser, 20s);
+    };
+    return options;
+  }
+  // Opens a window, records its events and runs prepare at the top-level NavigateComplete2,
+  // then opens url and waits until the navigation has run.
+  void Open(BrowserOptions options, const std::u16string& url, std::function<void(IWebBrowser2*)> prepare = nullptr) {
+    m_window = m_fixture.Open(u"", std::move(options));
+    ASSERT_TRUE(m_window->Run([&] {
+      m_recorder = std::make_unique<EventRecorder>(m_window->browser());
+      if (prepare)
+        m_recorder->OnEvent([this, prepare](DISPID id, DISPPARAMS* params) {
+          if (id == DISPID_NAVIGATECOMPLETE2 && params->rgvarg[1].pdispVal == m_window->browser()) prepare(m_window->browser());
+        });
+      BSTR address = SysAllocString(url.c_str());
+      m_window->browser()->Navigate(address, nullptr, nullptr, nullptr, nullptr);
+      SysFreeString(address);
+    }));
+    ASSERT_TRUE(m_window->WaitUntilSettled(30s));
+  }
+  std::vector<std::string> Events() {
+    std::vector<std::string> events;
+    m_window->Run([&] { events = m_recorder->events(); });
+    return events;
+  }
+  void Close() {
+    m_window->Run([this] { m_recorder.reset(); });
+    m_window->Close();
+    m_window.reset();
+  }
+
+  HostFixture m_fixture;
+  std::shared_ptr<ChromiumBrowser> m_browser;
+  std::unique_ptr<BrowserWindow> m_window;
+  std::unique_ptr<EventRecorder> m_recorder;
+};
+
+TEST_F(ChromiumPage, NavigationEventsAreTheBuiltInEnginesForThePageAndEachFrame) {
+  for (const char* page : {"simple.html", "frames.html", "iframes.html", "nested_frames.html"}) {
+    Open({}, m_fixture.HttpUrl(page));
+    const std::vector<std::string> builtIn = Events();
+    Close();
+    Open(Options(), m_fixture.HttpUrl(page));
+    EXPECT_EQ(Events(), builtIn) << page;
+    Close();
+  }
+}
+
+TEST_F(ChromiumPage, NativeCallsArriveInOrderWithTheirArgumentsWhileThePageGoesOn) {
+  m_fixture.server().ServeText("/calls.html", "text/html",
+                               "<html><body><p id='p'>hi</p><script>setTimeout(() => {"
+                               "recorder.first('held');"
+                               "recorder.note(1, 'two', 2.5, true, null, undefined, -0, 1e10, NaN);"
+                               "recorder.note([1, 'x', {a: 2}], {a: 7}, document.getElementById('p'));"
+                               "(() => recorder.note(`arrow ${40 + 2}`))();"
+                               "setTimeout(() => { document.title = 'went on'; dispatchEvent(new Event('went-on')); }, 50);"
+                               "}, 0);</script></body></html>");
+  auto recorder = com::ComPtr<com::ComObject<CallRecorder>>();
+  ASSERT_TRUE(SUCCEEDED(com::ComObject<CallRecorder>::Create(hostComModule(), &recorder)));
+  // The first call holds the window's thread until the page has gone on without it: its
+  // later timer has run.
+  std::string titleMeanwhile;
+  recorder->HoldNextCall([&] {
+    const DevToolsReply reply = m_browser->Call(
+        "Runtime.evaluate",
+        R"js({"expression": "new Promise(r => document.title === 'went on' ? r(document.title) : addEventListener('went-on', () => r(document.title)))", "awaitPromise": true, "returnByValue": true})js",
+        10s);
+    titleMeanwhile = reply.ok ? json::parse(reply.result)["result"].value("value", "") : reply.error;
+  });
+  Open(Options(), Utf8ToWide(m_fixture.server().Url("/calls.html")),
+       [&](IWebBrowser2* browser) { PutOnWindow(browser, u"recorder", recorder.Get()); });
+  const std::vector<std::string> expected = {
+      "first(8:held)",
+      "note(3:1, 8:two, 5:2.5, 11:True, null, undefined, 5:0, 5:10000000000, 5:NaN)",
+      "note(object:1,x,[object Object][3]{a=undefined}, object:[object Object]{a=3:7}, "
+      "object:[object HTMLParagraphElement] markup:<p id=\"p\">hi</p>{a=undefined})",
+      "note(8:arrow 42)",
+  };
+  EXPECT_EQ(recorder->WaitForCalls(expected.size()), expected);
+  EXPECT_EQ(titleMeanwhile, "went on");
+}
+
+// Takes every break and hands it to the test.
+class RecordingSink : public debug::BreakSink {
+ public:
+  void sessionAdded(const std::shared_ptr<debug::ScriptSession>&) override {}
+  void sessionRemoved(const std::shared_ptr<debug::ScriptSession>&) override {}
+  void documentAdded(const std::shared_ptr<debug::ScriptSession>&, const std::shared_ptr<const script::ScriptDocument>&) override {}
+  void windowClosed(const std::shared_ptr<debug::ScriptSession>&, std::uint64_t) override {}
+  bool takeBreak(const std::shared_ptr<debug::ScriptSession>& session, const debug::BreakEvent& event) override {
+    {
+      std::lock_guard lock(m_mutex);
+      m_breaks.push_back({session, event});
+    }
+    m_ready.notify_all();
+    return event.kind != debug::BreakEvent::Kind::CompileError;
+  }
+  std::optional<std::pair<std::shared_ptr<debug::ScriptSession>, debug::BreakEvent>> Next() {
+    std::unique_lock lock(m_mutex);
+    if (!m_ready.wait_for(lock, 20s, [&] { return !m_breaks.empty(); })) return std::nullopt;
+    auto front = m_breaks.front();
+    m_breaks.erase(m_breaks.begin());
+    return front;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_ready;
+  std::vector<std::pair<std::shared_ptr<debug::ScriptSession>, debug::BreakEvent>> m_breaks;
+};
+
+class ChromiumBreaks : public ChromiumPage {
+ protected:
+  void SetUp() override {
+    ChromiumPage::SetUp();
+    m_previous = debug::DebugService::instance().sink();
+    debug::DebugService::instance().setSink(&m_sink);
+  }
+  void TearDown() override {
+    ChromiumPage::TearDown();
+    debug::DebugService::instance().setSink(m_previous);
+  }
+  std::optional<debug::EvalReply> Evaluate(debug::ScriptSession& session, int level, const std::string& expression) {
+    std::promise<std::optional<debug::EvalReply>> reply;
+    auto answer = reply.get_future();
+    session.evaluate(level, expression, [&](std::optional<debug::EvalReply> r) { reply.set_value(std::move(r)); });
+    return answer.wait_for(10s) == std::future_status::ready ? answer.get() : std::nullopt;
+  }
+
+  RecordingSink m_sink;
+  debug::BreakSink* m_previous = nullptr;
+};
+
+TEST_F(ChromiumBreaks, AnUncaughtErrorStopsThePageWithItsFramesAndEvaluatesInThem) {
+  m_fixture.server().ServeText("/error.html", "text/html",
+                               "<html><body><p>x</p><script>var before = 1;</script><script>\n"
+                               "function inner(local) {\n"
+                               "  throw new RangeError('deep ' + local); }\n"
+                               "const middle = () => inner(5);\n"
+                               "middle();\n"
+                               "</script></body></html>");
+  std::thread open([&] { Open(Options(), Utf8ToWide(m_fixture.server().Url("/error.html"))); });
+  const auto stop = m_sink.Next();
+  ASSERT_TRUE(stop);
+  auto& [session, event] = *stop;
+  EXPECT_EQ(event.kind, debug::BreakEvent::Kind::Error);
+  EXPECT_EQ(event.message, u"RangeError: deep 5");
+  ASSERT_TRUE(event.document);
+  EXPECT_EQ(event.document->names().fileName, u"error.html");
+  EXPECT_EQ(event.document->text().substr(0, 23), u"\nfunction inner(local) ");
+  const auto frames = session->callStack(5s);
+  ASSERT_TRUE(frames);
+  struct Expected {
+    std::string function;
+    std::uint32_t line, column;
+  };
+  const std::vector<Expected> expected = {{"inner", 3, 2}, {"middle", 4, 21}, {"global", 5, 0}};
+  ASSERT_EQ(frames->size(), expected.size());
+  for (std::size_t n = 0; n < expected.size(); ++n) {
+    EXPECT_EQ((*frames)[n].function, expected[n].function) << n;
+    EXPECT_EQ((*frames)[n].line, expected[n].line) << n;
+    EXPECT_EQ((*frames)[n].column, expected[n].column) << n;
+    EXPECT_EQ((*frames)[n].engineFile, event.engineFile) << n;
+  }
+  struct Evaluation {
+    int level;
+    std::string expression;
+    bool failed;
+    std::u16string text;
+  };
+  for (const Evaluation& e : std::vector<Evaluation>{{-1, "String(local * 2)", false, u"10"},
+                                                     {-3, "String(before + 1)", false, u"2"},
+                                                     {-1, "missing + 1", true, u"ReferenceError: missing is not defined"},
+                                                     {-1, "(", true, u"SyntaxError: Unexpected end of input"}}) {
+    const auto reply = Evaluate(*session, e.level, e.expression);
+    ASSERT_TRUE(reply) << e.expression;
+    EXPECT_EQ(reply->failed, e.failed) << e.expression;
+    EXPECT_EQ(script::fromEngineText(reply->value.bytes), e.text) << e.expression;
+  }
+  EXPECT_TRUE(session->paused());
+  session->resume();
+  open.join();
+  EXPECT_FALSE(session->paused());
+}
+
+TEST_F(ChromiumBreaks, AScriptThatFailsToParseIsACompileErrorAtItsLine) {
+  m_fixture.server().ServeText("/syntax.html", "text/html",
+                               "<html><body><script>\nvar fine = 1;\nvar broken = ;\n</script></body></html>");
+  Open(Options(), Utf8ToWide(m_fixture.server().Url("/syntax.html")));
+  const auto stop = m_sink.Next();
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->second.kind, debug::BreakEvent::Kind::CompileError);
+  EXPECT_EQ(stop->second.message, u"SyntaxError: Unexpected token ';'");
+  EXPECT_EQ(stop->second.line, 3u);
+  ASSERT_TRUE(stop->second.document);
+  EXPECT_EQ(stop->second.document->text(), u"\nvar fine = 1;\nvar broken = ;\n");
+}
+
+TEST_F(ChromiumBreaks, APauseAskedForIsTakenWhenThePageNextRunsScript) {
+  Open(Options(), m_fixture.HttpUrl("simple.html"));
+  const auto sessions = debug::DebugService::instance().sessions();
+  std::shared_ptr<debug::ScriptSession> session;
+  for (const auto& candidate : sessions)
+    if (candidate->threadId() == m_window->threadId()) session = candidate;
+  ASSERT_TRUE(session);
+  session->requestPause();
+  EXPECT_FALSE(session->paused());
+  m_window->Run([&] {
+    com::ComPtr<IDispatch> document;
+    m_window->browser()->get_Document(document.ReleaseAndGetAddressOf());
+    com::ComPtr<IHTMLWindow2> window;
+    document.As<IHTMLDocument2>()->get_parentWindow(window.ReleaseAndGetAddressOf());
+    BSTR code = SysAllocString(u"var marker = 1;");
+    window->execScript(code, nullptr, nullptr);
+    SysFreeString(code);
+  });
+  const auto stop = m_sink.Next();
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->second.kind, debug::BreakEvent::Kind::Halt);
+  const auto reply = Evaluate(*stop->first, -1, "String(typeof marker)");
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(script::fromEngineText(reply->value.bytes), u"undefined");
+  stop->first->resume();
+}
+
+}  // namespace
+}  // namespace ombrix::host::chromium
