@@ -4,7 +4,9 @@
 
 #include "host/browser/browser_window.h"
 #include "host/browser/page_location.h"
+#include "host/browser/script_language.h"
 #include "host/browser/web_browser_object.h"
+#include "host/browser/window_frames.h"
 #include "host/dom/automation_values.h"
 #include "host/script/host_com_module.h"
 #include "host/script/script_heap.h"
@@ -48,11 +50,6 @@ constexpr std::array kMembers = {
 };
 
 constexpr char16_t kAlertCaption[] = u"Message from webpage";
-
-bool IsJavaScriptLanguage(std::u16string language) {
-  for (char16_t& c : language) c = (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c;
-  return language.empty() || language == u"javascript" || language == u"jscript" || language == u"ecmascript";
-}
 
 std::u16string FileTail(std::u16string_view url) {
   url = url.substr(0, url.find_first_of(u"?#"));
@@ -388,30 +385,11 @@ HRESULT PageWindow::GetNameSpaceParent(IUnknown** parent) {
   return S_OK;
 }
 
-HRESULT PageWindow::item(VARIANT* index, VARIANT* result) {
-  if (index == nullptr || result == nullptr) return E_POINTER;
-  VariantInit(result);
-  if (m_browser == nullptr) return E_FAIL;
-  const auto& frames = m_browser->frames();
-  if (index->vt == VT_BSTR) {
-    const std::u16string name = dom::ToText(index->bstrVal);
-    for (const auto& frame : frames) {
-      if (WebBrowserObject::From(frame.Get())->name() == name) {
-        return dom::ReturnObject(WindowOf(WebBrowserObject::From(frame.Get())), result);
-      }
-    }
-    return DISP_E_MEMBERNOTFOUND;
-  }
-  VARIANT position;
-  VariantInit(&position);
-  if (FAILED(VariantChangeType(&position, index, 0, VT_I4))) return E_INVALIDARG;
-  if (position.lVal < 0 || static_cast<std::size_t>(position.lVal) >= frames.size()) return E_INVALIDARG;
-  return dom::ReturnObject(WindowOf(WebBrowserObject::From(frames[position.lVal].Get())), result);
-}
+HRESULT PageWindow::item(VARIANT* index, VARIANT* result) { return FrameWindowItem(m_browser, index, result); }
 
 HRESULT PageWindow::get_length(LONG* length) {
   if (length == nullptr) return E_POINTER;
-  *length = m_browser ? static_cast<LONG>(m_browser->frames().size()) : 0;
+  *length = FrameWindowCount(m_browser);
   return S_OK;
 }
 
@@ -445,21 +423,13 @@ HRESULT PageWindow::clearTimeout(LONG id) {
   return S_OK;
 }
 
-HRESULT PageWindow::get_name(BSTR* name) {
-  return dom::ReturnText(std::u16string_view(m_browser ? m_browser->name() : std::u16string()), name);
-}
+HRESULT PageWindow::get_name(BSTR* name) { return FrameWindowName(m_browser, name); }
 
-HRESULT PageWindow::get_parent(IHTMLWindow2** parent) {
-  WebBrowserObject* browser = m_browser ? m_browser->parentBrowser() : nullptr;
-  return dom::ReturnInterface<IHTMLWindow2>(browser ? WindowOf(browser) : this, parent);
-}
+HRESULT PageWindow::get_parent(IHTMLWindow2** parent) { return ParentWindow(m_browser, this, parent); }
 
 HRESULT PageWindow::get_self(IHTMLWindow2** self) { return dom::ReturnInterface<IHTMLWindow2>(this, self); }
 
-HRESULT PageWindow::get_top(IHTMLWindow2** top) {
-  IHTMLWindow2* window = m_browser ? WindowOf(&m_browser->Top()) : nullptr;
-  return dom::ReturnInterface<IHTMLWindow2>(window ? window : this, top);
-}
+HRESULT PageWindow::get_top(IHTMLWindow2** top) { return TopWindow(m_browser, this, top); }
 
 HRESULT PageWindow::get_window(IHTMLWindow2** window) { return get_self(window); }
 

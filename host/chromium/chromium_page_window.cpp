@@ -1,6 +1,8 @@
 #include "host/chromium/chromium_page_window.h"
 
+#include "host/browser/script_language.h"
 #include "host/browser/web_browser_object.h"
+#include "host/browser/window_frames.h"
 #include "host/chromium/chromium_page_engine.h"
 #include "host/dom/automation_values.h"
 
@@ -8,11 +10,6 @@ namespace ombrix::host::chromium {
 namespace {
 
 constexpr DISPID kFirstNameId = 1000;
-
-bool IsJavaScriptLanguage(std::u16string_view language) {
-  return language.empty() || language == u"javascript" || language == u"JavaScript" || language == u"JScript" ||
-         language == u"jscript";
-}
 
 }  // namespace
 
@@ -114,33 +111,11 @@ HRESULT ChromiumPageWindow::GetNameSpaceParent(IUnknown** parent) {
   return S_OK;
 }
 
-IHTMLWindow2* ChromiumPageWindow::WindowOf(WebBrowserObject* browser) const {
-  return browser ? browser->pageWindow() : nullptr;
-}
-
-HRESULT ChromiumPageWindow::item(VARIANT* index, VARIANT* result) {
-  if (index == nullptr || result == nullptr) return E_POINTER;
-  VariantInit(result);
-  if (m_browser == nullptr) return E_FAIL;
-  const auto& frames = m_browser->frames();
-  if (index->vt == VT_BSTR) {
-    const std::u16string name = dom::ToText(index->bstrVal);
-    for (const auto& frame : frames)
-      if (WebBrowserObject::From(frame.Get())->name() == name)
-        return dom::ReturnObject(WindowOf(WebBrowserObject::From(frame.Get())), result);
-    return E_INVALIDARG;
-  }
-  VARIANT position;
-  VariantInit(&position);
-  if (FAILED(VariantChangeType(&position, index, 0, VT_I4)) || position.lVal < 0 ||
-      static_cast<std::size_t>(position.lVal) >= frames.size())
-    return E_INVALIDARG;
-  return dom::ReturnObject(WindowOf(WebBrowserObject::From(frames[static_cast<std::size_t>(position.lVal)].Get())), result);
-}
+HRESULT ChromiumPageWindow::item(VARIANT* index, VARIANT* result) { return FrameWindowItem(m_browser, index, result); }
 
 HRESULT ChromiumPageWindow::get_length(LONG* length) {
   if (length == nullptr) return E_POINTER;
-  *length = m_browser ? static_cast<LONG>(m_browser->frames().size()) : 0;
+  *length = FrameWindowCount(m_browser);
   return S_OK;
 }
 
@@ -153,21 +128,13 @@ HRESULT ChromiumPageWindow::get_location(IHTMLLocation** location) {
   return E_NOTIMPL;
 }
 
-HRESULT ChromiumPageWindow::get_name(BSTR* name) {
-  return dom::ReturnText(std::u16string_view(m_browser ? m_browser->name() : std::u16string()), name);
-}
+HRESULT ChromiumPageWindow::get_name(BSTR* name) { return FrameWindowName(m_browser, name); }
 
-HRESULT ChromiumPageWindow::get_parent(IHTMLWindow2** parent) {
-  WebBrowserObject* browser = m_browser ? m_browser->parentBrowser() : nullptr;
-  return dom::ReturnInterface<IHTMLWindow2>(browser ? WindowOf(browser) : this, parent);
-}
+HRESULT ChromiumPageWindow::get_parent(IHTMLWindow2** parent) { return ParentWindow(m_browser, this, parent); }
 
 HRESULT ChromiumPageWindow::get_self(IHTMLWindow2** self) { return dom::ReturnInterface<IHTMLWindow2>(this, self); }
 
-HRESULT ChromiumPageWindow::get_top(IHTMLWindow2** top) {
-  IHTMLWindow2* window = m_browser ? WindowOf(&m_browser->Top()) : nullptr;
-  return dom::ReturnInterface<IHTMLWindow2>(window ? window : this, top);
-}
+HRESULT ChromiumPageWindow::get_top(IHTMLWindow2** top) { return TopWindow(m_browser, this, top); }
 
 HRESULT ChromiumPageWindow::get_window(IHTMLWindow2** window) { return get_self(window); }
 

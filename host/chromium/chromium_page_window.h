@@ -77,7 +77,6 @@ class ChromiumPageWindow : public com::ComObjectRoot<com::ApartmentThreaded>, pu
 
  private:
   HRESULT FindName(std::u16string_view name, bool ensure, DISPID* id);
-  IHTMLWindow2* WindowOf(WebBrowserObject* browser) const;
 
   ChromiumPageEngine* m_engine;  // cleared by Close
   WebBrowserObject* m_browser;   // cleared by Close

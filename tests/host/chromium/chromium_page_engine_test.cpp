@@ -25,6 +25,7 @@
 #include "platform/interfaces/mshtml.h"
 #include "tests/host/chromium/chromium_test_support.h"
 #include "tests/support/host_fixture.h"
+#include "tests/support/recording_break_sink.h"
 
 namespace ombrix::host::chromium {
 namespace {
@@ -262,35 +263,6 @@ TEST_F(ChromiumPage, NativeCallsArriveInOrderWithTheirArgumentsWhileThePageGoesO
   EXPECT_EQ(titleMeanwhile, "went on");
 }
 
-// Takes every break and hands it to the test.
-class RecordingSink : public debug::BreakSink {
- public:
-  void sessionAdded(const std::shared_ptr<debug::ScriptSession>&) override {}
-  void sessionRemoved(const std::shared_ptr<debug::ScriptSession>&) override {}
-  void documentAdded(const std::shared_ptr<debug::ScriptSession>&, const std::shared_ptr<const script::ScriptDocument>&) override {}
-  void windowClosed(const std::shared_ptr<debug::ScriptSession>&, std::uint64_t) override {}
-  bool takeBreak(const std::shared_ptr<debug::ScriptSession>& session, const debug::BreakEvent& event) override {
-    {
-      std::lock_guard lock(m_mutex);
-      m_breaks.push_back({session, event});
-    }
-    m_ready.notify_all();
-    return event.kind != debug::BreakEvent::Kind::CompileError;
-  }
-  std::optional<std::pair<std::shared_ptr<debug::ScriptSession>, debug::BreakEvent>> Next() {
-    std::unique_lock lock(m_mutex);
-    if (!m_ready.wait_for(lock, 20s, [&] { return !m_breaks.empty(); })) return std::nullopt;
-    auto front = m_breaks.front();
-    m_breaks.erase(m_breaks.begin());
-    return front;
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_ready;
-  std::vector<std::pair<std::shared_ptr<debug::ScriptSession>, debug::BreakEvent>> m_breaks;
-};
-
 class ChromiumBreaks : public ChromiumPage {
  protected:
   void SetUp() override {
@@ -309,7 +281,7 @@ class ChromiumBreaks : public ChromiumPage {
     return answer.wait_for(10s) == std::future_status::ready ? answer.get() : std::nullopt;
   }
 
-  RecordingSink m_sink;
+  test::RecordingBreakSink m_sink;
   debug::BreakSink* m_previous = nullptr;
 };
 
@@ -322,7 +294,7 @@ TEST_F(ChromiumBreaks, AnUncaughtErrorStopsThePageWithItsFramesAndEvaluatesInThe
                                "middle();\n"
                                "</script></body></html>");
   std::thread open([&] { Open(Options(), Utf8ToWide(m_fixture.server().Url("/error.html"))); });
-  const auto stop = m_sink.Next();
+  const auto stop = m_sink.next(20s);
   ASSERT_TRUE(stop);
   auto& [session, event] = *stop;
   EXPECT_EQ(event.kind, debug::BreakEvent::Kind::Error);
@@ -369,7 +341,7 @@ TEST_F(ChromiumBreaks, AScriptThatFailsToParseIsACompileErrorAtItsLine) {
   m_fixture.server().ServeText("/syntax.html", "text/html",
                                "<html><body><script>\nvar fine = 1;\nvar broken = ;\n</script></body></html>");
   Open(Options(), Utf8ToWide(m_fixture.server().Url("/syntax.html")));
-  const auto stop = m_sink.Next();
+  const auto stop = m_sink.next(20s);
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->second.kind, debug::BreakEvent::Kind::CompileError);
   EXPECT_EQ(stop->second.message, u"SyntaxError: Unexpected token ';'");
@@ -396,7 +368,7 @@ TEST_F(ChromiumBreaks, APauseAskedForIsTakenWhenThePageNextRunsScript) {
     window->execScript(code, nullptr, nullptr);
     SysFreeString(code);
   });
-  const auto stop = m_sink.Next();
+  const auto stop = m_sink.next(20s);
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->second.kind, debug::BreakEvent::Kind::Halt);
   const auto reply = Evaluate(*stop->first, -1, "String(typeof marker)");

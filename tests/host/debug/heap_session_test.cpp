@@ -10,6 +10,7 @@
 #include "host/debug/debug_service.h"
 #include "host/script/script_heap.h"
 #include "host/script/script_window.h"
+#include "tests/support/recording_break_sink.h"
 
 namespace ombrix::host::debug {
 namespace {
@@ -26,35 +27,7 @@ script::ScriptOutcome within(std::future<script::ScriptOutcome>&& outcome) {
   return outcome.get();
 }
 
-// Takes every break and hands it to the test, which resumes it.
-class RecordingSink : public BreakSink {
- public:
-  void sessionAdded(const std::shared_ptr<ScriptSession>&) override {}
-  void sessionRemoved(const std::shared_ptr<ScriptSession>&) override {}
-  void documentAdded(const std::shared_ptr<ScriptSession>&, const std::shared_ptr<const script::ScriptDocument>&) override {}
-  void windowClosed(const std::shared_ptr<ScriptSession>&, std::uint64_t) override {}
-  bool takeBreak(const std::shared_ptr<ScriptSession>& session, const BreakEvent& event) override {
-    {
-      std::lock_guard lock(m_mutex);
-      m_breaks.push_back({session, event});
-    }
-    m_ready.notify_all();
-    return true;
-  }
-  // The next break, waiting at most a few seconds.
-  std::optional<std::pair<std::shared_ptr<ScriptSession>, BreakEvent>> next() {
-    std::unique_lock lock(m_mutex);
-    if (!m_ready.wait_for(lock, 5s, [&] { return !m_breaks.empty(); })) return std::nullopt;
-    auto front = m_breaks.front();
-    m_breaks.erase(m_breaks.begin());
-    return front;
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_ready;
-  std::vector<std::pair<std::shared_ptr<ScriptSession>, BreakEvent>> m_breaks;
-};
+using RecordingSink = test::RecordingBreakSink;
 
 // A heap on its own thread (as a window's thread), running what the test gives it.
 class HeapThread {
