@@ -1,6 +1,7 @@
 #include "platform/framework/internet_session.h"
 
 #include "platform/base/last_error.h"
+#include "platform/framework/win_app.h"
 
 void AfxThrowInternetException(DWORD_PTR context, DWORD error) {
   throw new CInternetException(context, error ? error : GetLastError());
@@ -22,7 +23,9 @@ void CInternetFile::Close() {
 CInternetSession::CInternetSession(LPCWSTR agent, DWORD_PTR context, DWORD accessType, LPCWSTR proxy, LPCWSTR proxyBypass,
                                    DWORD flags)
     : m_dwContext(context) {
-  m_hSession = InternetOpenW(agent ? agent : kFrameworkUserAgent, accessType, proxy, proxyBypass, flags);
+  const CWinApp* app = AfxGetApp();
+  if (!agent) agent = app ? app->m_pszAppName : u"";
+  m_hSession = InternetOpenW(agent, accessType, proxy, proxyBypass, flags);
   if (!m_hSession) AfxThrowInternetException(context);
 }
 

@@ -1,5 +1,5 @@
 // The framework's internet classes over the WinInet calls: CInternetSession opens a session
-// (the framework's user agent, the access type's proxy) and its addresses; CInternetFile
+// (by default the application's name as its agent, the access type's proxy) and its addresses; CInternetFile
 // reads an opened address. Every failed call throws a CInternetException allocated with new,
 // which the catcher ends with Delete().
 #pragma once
@@ -8,8 +8,6 @@
 
 #include "platform/base/types.h"
 #include "platform/inet/wininet.h"
-
-inline constexpr const char16_t* kFrameworkUserAgent = u"Ombrix Framework";
 
 class CInternetException {
  public:
@@ -45,7 +43,8 @@ using CStdioFile = CInternetFile;
 
 class CInternetSession {
  public:
-  // A null agent is the framework's; the session is opened at once (and throws on failure).
+  // A null agent is the application's name; the session is opened at once (and throws on
+  // failure).
   explicit CInternetSession(LPCWSTR agent = nullptr, DWORD_PTR context = 1, DWORD accessType = INTERNET_OPEN_TYPE_PRECONFIG,
                             LPCWSTR proxy = nullptr, LPCWSTR proxyBypass = nullptr, DWORD flags = 0);
   virtual ~CInternetSession();
