@@ -8,6 +8,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/local_http_server.h"
+#include "tests/support/png_image.h"
 #include "tests/support/temp_directory.h"
 
 namespace ombrix::test {
@@ -16,6 +17,8 @@ namespace {
 using nlohmann::json;
 
 constexpr char kFaultMark[] = "// FAULT";
+constexpr COLORREF kMarked = RGB(255, 255, 0);
+constexpr COLORREF kEmphasis = RGB(255, 0, 0);
 const std::filesystem::path kPages = std::filesystem::path(OMBRIX_SOURCE_DIR) / "tests/pages";
 
 // The one-based number of the line of a page file that holds the fault mark.
@@ -56,7 +59,11 @@ class RunSourceMode : public testing::TestWithParam<int> {
 
 TEST_P(RunSourceMode, TheChosenErrorIsMarkedOnTheLineHoldingTheFault) {
   const int number = GetParam();
-  const ChildResult result = Run({"--select-error", std::to_string(number)});
+  const auto artefacts = std::filesystem::path(OMBRIX_BINARY_DIR) / "test-artifacts";
+  std::filesystem::create_directories(artefacts);
+  const auto picture = artefacts / ("source_mode_error_" + std::to_string(number) + ".png");
+  const ChildResult result =
+      Run({"--select-error", std::to_string(number), "--screenshot", picture.string(), "--size", "1000x700"});
   ASSERT_EQ(result.exitCode, 0) << result.output;
   const json report = json::parse(result.output);
   const json& panel = report.at("panel");
@@ -77,6 +84,14 @@ TEST_P(RunSourceMode, TheChosenErrorIsMarkedOnTheLineHoldingTheFault) {
   }
   const std::string shownLine = "(line " + std::to_string(source.at("line").get<int>()) + ")";
   EXPECT_NE(node.find(shownLine), std::string::npos) << "the tree and the view agree: " << node;
+
+  // The panel is the lower part of the window, the source view its left two thirds.
+  const PngImage image(picture);
+  ASSERT_EQ(image.width(), 1000);
+  const RECT page{0, 0, 1000, 400}, view{0, 450, 660, 700};
+  EXPECT_GT(image.LongestRun(view, kMarked), 100) << "the marked line, yellow";
+  EXPECT_GT(image.Count(view, kEmphasis), 20) << "its failing part, red";
+  EXPECT_EQ(image.Count(page, kMarked), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachError, RunSourceMode, testing::Values(1, 2, 3, 4));
