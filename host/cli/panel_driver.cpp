@@ -15,10 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The panel's controls, as its dialog template numbers them.
-constexpr int kInputLine = 4005;
-constexpr int kConsoleView = 4009;
-constexpr int kMainToolbar = 106;
 constexpr int kSourceCommand = 1044;
 constexpr int kConsoleCommand = 1045;
 constexpr char16_t kOutHeading[] = u"Out[";
@@ -38,13 +34,7 @@ std::size_t Count(const std::u16string& text, std::u16string_view what) {
 
 // The output of the last pair: what follows its Out[n]= line, without the line breaks the
 // view ends with.
-std::string LastResult(const std::u16string& transcript) {
-  std::u16string text;
-  for (std::size_t i = 0; i < transcript.size(); ++i) {
-    if (transcript[i] == WCH_EMBEDDING) continue;
-    if (transcript[i] == u'\r' && i + 1 < transcript.size() && transcript[i + 1] == u'\n') continue;
-    text += transcript[i] == u'\r' ? u'\n' : transcript[i];
-  }
+std::string LastResult(const std::u16string& text) {
   const std::size_t heading = text.rfind(kOutHeading);
   std::size_t start = text.find(u'\n', heading);
   start = start == std::u16string::npos ? text.size() : start + 1;
@@ -73,6 +63,18 @@ HWND PanelDriver::Panel() const {
   return client ? GetWindow(client, GW_CHILD) : nullptr;
 }
 
+std::u16string PanelDriver::Transcript() const {
+  const std::u16string text = ReadText(Control(kPanelConsoleView));
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == WCH_EMBEDDING) continue;
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+    out += text[i] == u'\r' ? u'\n' : text[i];
+  }
+  return out;
+}
+
 HWND PanelDriver::Control(int id) const {
   HWND panel = Panel();
   return panel ? GetDlgItem(panel, id) : nullptr;
@@ -90,7 +92,7 @@ bool PanelDriver::Open(PanelMode mode) {
     for (std::size_t index = 0; index < m_window.toolbarButtons().size() && !pressed; ++index)
       pressed = m_window.PressToolbarButton(index);
   });
-  HWND toolbar = Control(kMainToolbar);
+  HWND toolbar = Control(kPanelMainToolbar);
   if (!pressed || !toolbar) return false;
   const int command = mode == PanelMode::Console ? kConsoleCommand : kSourceCommand;
   RECT button{};
@@ -100,14 +102,13 @@ bool PanelDriver::Open(PanelMode mode) {
 }
 
 TypedEvaluation PanelDriver::Type(const std::string& expression, std::chrono::milliseconds limit) {
-  HWND line = Control(kInputLine);
-  HWND view = Control(kConsoleView);
-  if (!line || !view) return {-1, {}};
+  HWND line = Control(kPanelInputLine);
+  if (!line) return {-1, {}};
   RECT client{};
   GetClientRect(line, &client);
   Click(line, POINT{client.right / 2, client.bottom / 2});
   Pump([&] { return GetFocus() == line; }, kStepLimit);
-  const std::size_t pairsBefore = Count(ReadText(view), kOutHeading);
+  const std::size_t pairsBefore = Count(Transcript(), kOutHeading);
   user::InjectText(line, Utf8ToWide(expression));
   user::InjectKey(line, VK_RETURN, true);
   user::InjectKey(line, VK_RETURN, false);
@@ -120,7 +121,7 @@ TypedEvaluation PanelDriver::Type(const std::string& expression, std::chrono::mi
       },
       limit);
   if (!answered) return {6, {}};
-  const std::u16string transcript = ReadText(view);
+  const std::u16string transcript = Transcript();
   if (Count(transcript, kOutHeading) == pairsBefore) return {-1, {}};
   return {0, LastResult(transcript)};
 }

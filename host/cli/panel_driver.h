@@ -14,6 +14,12 @@ namespace ombrix::cli {
 
 enum class PanelMode { Source, Console };
 
+// The panel's controls, as its dialog template numbers them.
+inline constexpr int kPanelInputLine = 4005;
+inline constexpr int kPanelErrorTree = 4007;
+inline constexpr int kPanelConsoleView = 4009;
+inline constexpr int kPanelMainToolbar = 106;
+
 std::optional<PanelMode> ParsePanelMode(const std::string& text);
 
 struct TypedEvaluation {
@@ -31,10 +37,13 @@ class PanelDriver {
   TypedEvaluation Type(const std::string& expression, std::chrono::milliseconds limit);
   // Clicks the number-th error of the Source mode's tree (from 1); false without that error.
   bool SelectError(int number);
+  // A control of the open panel, or null.
+  HWND Control(int id) const;
+  // The console view's text as a user reads it: pictures left out, lines joined with "\n".
+  std::u16string Transcript() const;
 
  private:
   HWND Panel() const;
-  HWND Control(int id) const;
   bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
   host::BrowserWindow& m_window;

@@ -15,6 +15,7 @@
 #include "host/cli/addon_entry.h"
 #include "host/cli/addon_module.h"
 #include "host/cli/browser_engine.h"
+#include "host/cli/page_address.h"
 #include "host/cli/panel_driver.h"
 #include "host/cli/subcommand.h"
 #include "host/debug/debug_manager_registration.h"
@@ -113,16 +114,6 @@ std::optional<RunOptions> ParseOptions(std::span<char* const> args) {
   if (options.page.empty() || (options.size && options.screenshot.empty())) return std::nullopt;
   if (options.selectError && options.panel != PanelMode::Source) return std::nullopt;
   return options;
-}
-
-// A file path becomes a file: address; addresses stay as they are. Nothing for a file that
-// cannot be read.
-std::optional<std::string> PageAddress(const std::string& page) {
-  if (page.find("://") != std::string::npos || page.starts_with("about:")) return page;
-  std::error_code error;
-  const auto path = std::filesystem::absolute(page, error);
-  if (error || !std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  return "file://" + path.string();
 }
 
 class Report {
