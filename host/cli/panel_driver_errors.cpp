@@ -13,7 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kErrorTree = 4007;
 constexpr auto kSelectionLimit = 5s;
 
 HTREEITEM NthTopNode(HWND tree, int number) {
@@ -34,7 +33,7 @@ POINT NodePoint(HWND tree, HTREEITEM node) {
 }  // namespace
 
 bool PanelDriver::SelectError(int number) {
-  HWND tree = Control(kErrorTree);
+  HWND tree = Control(kPanelErrorTree);
   HTREEITEM node = tree && number >= 1 ? NthTopNode(tree, number) : nullptr;
   if (!node) return false;
   SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(node));
