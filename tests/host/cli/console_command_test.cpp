@@ -31,7 +31,9 @@ class Terminal {
     mkfifo(m_stream.c_str(), 0600);
     // The command waits until the pane's output is piped, so nothing it prints is missed.
     Tmux({"new-session", "-d", "-s", "t", "-x", "100", "-y", "40",
-          "tmux -S " + m_socket + " wait-for go; " + command + "; tmux -S " + m_socket + " wait-for -S ended"});
+          "tmux -S " + m_socket + " wait-for go; " + command + "; echo \"ended with $?\""});
+    // The pane stays after its command, so that its last words reach the pipe.
+    Tmux({"set-option", "-t", "t", "remain-on-exit", "on"});
     m_reader = open(m_stream.c_str(), O_RDONLY | O_NONBLOCK);
     Tmux({"pipe-pane", "-t", "t", "-o", "cat > " + Quoted(m_stream.string())});
     Tmux({"wait-for", "-S", "go"});
@@ -66,8 +68,6 @@ class Terminal {
   }
   // The pane as a person sees it now.
   std::string Screen() { return Tmux({"capture-pane", "-p", "-t", "t"}).output; }
-  // Bounded: a program that does not end fails the test instead of hanging it.
-  bool Ended() { return RunChild("/usr/bin/timeout", {"20", "/usr/bin/tmux", "-S", m_socket, "wait-for", "ended"}).exitCode == 0; }
 
  private:
   ChildResult Tmux(std::vector<std::string> arguments) {
@@ -94,28 +94,29 @@ class ConsoleCommand : public testing::Test {
 };
 
 TEST_F(ConsoleCommand, StreamsTheTranscriptEvaluatesTypedLinesAndEndsWithCtrlD) {
-  Terminal terminal(m_machine.root().path(),
-                    Command("<html><body><script>console.log('loaded {ok}');"
-                            "function boom() { notDefined(); }\n"
-                            "setTimeout(function () { console.warn('later'); boom(); }, 50);</script></body></html>"));
+  Terminal terminal(m_machine.root().path(), Command("<html><body><script>console.log('loaded {ok}');\n"
+                                                     "function boom() { notDefined(); }</script></body></html>"));
   ASSERT_TRUE(terminal.Receives("loaded {ok}"));
-  ASSERT_TRUE(terminal.Receives("later")) << "a timer's entry streams in";
-  ASSERT_TRUE(terminal.Receives("notDefined")) << "and the error after it";
-  ASSERT_TRUE(terminal.Receives("(line 1) boom")) << "with its frame";
   terminal.Keys({"6*7", "Enter"});
   ASSERT_TRUE(terminal.Receives("Out[1]="));
   ASSERT_TRUE(terminal.Receives("42"));
-  terminal.Keys({"'x' + \"\xC3\xA9\"", "Enter"});
+  // Entries and errors that come while the prompt waits stream in above it.
+  terminal.Keys({"setTimeout(function () { console.warn('later'); boom(); }, 20)", "Enter"});
   ASSERT_TRUE(terminal.Receives("Out[2]="));
+  ASSERT_TRUE(terminal.Receives("later"));
+  ASSERT_TRUE(terminal.Receives("notDefined"));
+  ASSERT_TRUE(terminal.Receives("(line 2) boom")) << "with its frame";
+  terminal.Keys({"'x' + \"\xC3\xA9\"", "Enter"});
+  ASSERT_TRUE(terminal.Receives("Out[3]="));
   ASSERT_TRUE(terminal.Receives("x\xC3\xA9"));
-  terminal.Keys({"Up", "Up"});
+  terminal.Keys({"Up", "Up", "Up"});
   ASSERT_TRUE(terminal.Receives("6*7")) << "the history walks back";
   const std::string screen = terminal.Screen();
   EXPECT_NE(screen.find("In [1]=\n    6*7\nOut[1]=\n    42\n"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Console [1]="), std::string::npos) << screen;
   EXPECT_NE(screen.find("error: "), std::string::npos) << screen;
   terminal.Keys({"C-u", "C-d"});
-  EXPECT_TRUE(terminal.Ended());
+  EXPECT_TRUE(terminal.Receives("ended with 0"));
 }
 
 TEST(ConsoleCommandOptions, AMissingPageIsRefused) {
