@@ -72,13 +72,14 @@ void ChromiumScriptSession::HandleEvent(const std::string& method, const std::st
   }
 }
 
-void ChromiumScriptSession::ScriptParsed(const std::string& params, bool) {
+void ChromiumScriptSession::ScriptParsed(const std::string& params, bool failed) {
   const json parsed = json::parse(params, nullptr, false);
   if (!parsed.is_object()) return;
   const std::string scriptId = parsed.value("scriptId", "");
   {
     std::lock_guard lock(m_mutex);
-    m_scripts[scriptId] = Script{parsed.value("url", ""), parsed.value("startLine", 0), parsed.value("startColumn", 0), nullptr};
+    m_scripts[scriptId] =
+        Script{parsed.value("url", ""), parsed.value("startLine", 0), parsed.value("startColumn", 0), failed, nullptr};
   }
   FetchText(scriptId);
 }
@@ -154,9 +155,11 @@ void ChromiumScriptSession::ExceptionThrown(const std::string& params) {
                           EngineNameOfScript(scriptId), 0, nullptr};
   {
     std::lock_guard lock(m_mutex);
-    // Only scripts that failed to parse: errors thrown at run time pause instead.
+    // Only a script that failed to parse with no script running (a text that JSON.parse or
+    // eval fails to parse is thrown into its caller, which pauses).
     const auto it = m_scripts.find(scriptId);
-    if (it == m_scripts.end() || event.message.rfind(u"SyntaxError", 0) != 0) return;
+    const bool running = !details.value("stackTrace", json::object()).value("callFrames", json::array()).empty();
+    if (it == m_scripts.end() || !it->second.failedToParse || running) return;
     PlaceInScript(it->second, details.value("lineNumber", 0), details.value("columnNumber", 0), event.line, event.column);
   }
   DeliverAfterPendingTexts(std::move(event));

@@ -45,6 +45,7 @@ class ChromiumScriptSession : public debug::ScriptSession, public std::enable_sh
     std::string url;
     int startLine = 0;
     int startColumn = 0;
+    bool failedToParse = false;
     std::shared_ptr<const script::ScriptDocument> document;  // once its text has come
   };
   struct Frame {

@@ -337,11 +337,18 @@ TEST_F(ChromiumBreaks, AnUncaughtErrorStopsThePageWithItsFramesAndEvaluatesInThe
   EXPECT_FALSE(session->paused());
 }
 
-TEST_F(ChromiumBreaks, AScriptThatFailsToParseIsACompileErrorAtItsLine) {
+TEST_F(ChromiumBreaks, AScriptThatFailsToParseIsACompileErrorAtItsLineButAFailedJsonTextIsNot) {
   m_fixture.server().ServeText("/syntax.html", "text/html",
-                               "<html><body><script>\nvar fine = 1;\nvar broken = ;\n</script></body></html>");
-  Open(Options(), Utf8ToWide(m_fixture.server().Url("/syntax.html")));
+                               "<html><body><script>JSON.parse('{broken');</script>"
+                               "<script>\nvar fine = 1;\nvar broken = ;\n</script></body></html>");
+  std::thread open([&] { Open(Options(), Utf8ToWide(m_fixture.server().Url("/syntax.html"))); });
+  const auto thrown = m_sink.next(20s);
+  ASSERT_TRUE(thrown);
+  EXPECT_EQ(thrown->second.kind, debug::BreakEvent::Kind::Error);
+  EXPECT_EQ(thrown->second.message.substr(0, 12), u"SyntaxError:");
+  thrown->first->resume();
   const auto stop = m_sink.next(20s);
+  open.join();
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->second.kind, debug::BreakEvent::Kind::CompileError);
   EXPECT_EQ(stop->second.message, u"SyntaxError: Unexpected token ';'");
