@@ -58,7 +58,7 @@ JS
 ombrix_report=$("$ombrix" run --engine chromium --json --eval "$expression" "$page")
 peer_report=$(node "$work/peer.js")
 for report in "$ombrix_report" "$peer_report"; do
-  echo "$report" | python3 -c '
+  printf "%s\n" "$report" | python3 -c '
 import json, sys
 r = json.load(sys.stdin)
 assert len(r["errors"]) == 4, r["errors"]
