@@ -18,6 +18,9 @@ class WebBrowserObject;
 class BrowserHost {
  public:
   virtual HWND FrameWindow() const = 0;
+  // A task that changes the page (navigation, reload, history, document.open): it runs on
+  // the window's thread once no script of the window runs, so a running script keeps its
+  // window and document until it has returned.
   virtual void PostTask(std::function<void()> task) = 0;
   // Opens or closes the Explorer bar of that class id string; false when it cannot.
   virtual bool ShowBrowserBar(const std::u16string& classId, bool show) = 0;

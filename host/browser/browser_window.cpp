@@ -5,7 +5,9 @@
 
 #include "host/browser/explorer_bar.h"
 #include "host/browser/browser_modules.h"
+#include "host/browser/owned_popups.h"
 #include "host/browser/page_window.h"
+#include "host/browser/script_limit_settings.h"
 #include "host/browser/web_browser_object.h"
 #include "host/dom/document_object.h"
 #include "host/dom/written_markup.h"
@@ -63,7 +65,8 @@ std::u16string FileTail(std::u16string_view url) {
 
 }  // namespace
 
-BrowserWindow::BrowserWindow(std::u16string url, BrowserOptions options) : m_options(std::move(options)) {
+BrowserWindow::BrowserWindow(std::u16string url, BrowserOptions options)
+    : m_options(std::move(options)), m_dialogs(m_options.answerDialogs) {
   std::promise<void> ready;
   std::future<void> started = ready.get_future();
   m_thread = std::thread([this, url = std::move(url), &ready]() mutable {
@@ -82,10 +85,14 @@ void BrowserWindow::ThreadMain(std::u16string url, std::function<void()> ready) 
   if (m_options.engine) {
     m_engine = m_options.engine(*this);
   } else {
-    m_heap = std::make_unique<script::ScriptHeap>();
+    {
+      std::lock_guard lock(m_mutex);
+      m_heap = std::make_unique<script::ScriptHeap>(m_options.limits.value_or(ReadScriptLimits()));
+    }
     m_heap->setErrorReporter([this](const script::ScriptErrorReport& report) {
       ReportScriptError(report.message, report.url, report.line, report.givenToDebugger);
     });
+    m_heap->setIdleHandler([this] { ScriptsReturned(); });
   }
   m_browser = WebBrowserObject::Create(this, nullptr);
   m_buttons = ReadToolbarButtons();
@@ -142,13 +149,19 @@ void BrowserWindow::TearDown() {
   m_browser.Reset();
   for (const auto& [id, timer] : m_timers) KillTimer(m_frame, id);
   m_timers.clear();
-  m_heap.reset();
+  std::unique_ptr<script::ScriptHeap> heap;
+  {
+    std::lock_guard lock(m_mutex);
+    heap.swap(m_heap);
+  }
+  heap.reset();
   m_engine.reset();
   {
     std::lock_guard lock(m_mutex);
     m_ended = true;
-    m_pending -= static_cast<int>(m_tasks.size());
+    m_pending -= static_cast<int>(m_tasks.size() + m_pageTasks.size());
     m_tasks.clear();
+    m_pageTasks.clear();
   }
   m_settled.notify_all();
 }
@@ -167,6 +180,10 @@ LRESULT BrowserWindow::FrameProcedure(HWND window, UINT message, WPARAM wParam, 
       self->Layout();
       return 0;
     case WM_CLOSE:
+      if (self->m_heap && self->m_heap->running()) {
+        self->CloseUnderScript();
+        return 0;
+      }
       // The page goes first (OnQuit, add-ons' objects), while the windows still exist.
       self->ClosePage();
       DestroyWindow(window);
@@ -179,32 +196,73 @@ LRESULT BrowserWindow::FrameProcedure(HWND window, UINT message, WPARAM wParam, 
   }
 }
 
-void BrowserWindow::PostTask(std::function<void()> task) {
+void BrowserWindow::PostTask(std::function<void()> task) { Enqueue(std::move(task), true); }
+
+void BrowserWindow::Enqueue(std::function<void()> task, bool page) {
   {
     std::lock_guard lock(m_mutex);
     if (m_ended) return;
-    m_tasks.push_back(std::move(task));
+    (page ? m_pageTasks : m_tasks).push_back(std::move(task));
     ++m_pending;
   }
   PostMessageW(m_frame, kRunTasksMessage, 0, 0);
 }
 
+std::optional<BrowserWindow::QueuedTask> BrowserWindow::NextTask() {
+  std::lock_guard lock(m_mutex);
+  if (!m_tasks.empty()) {
+    QueuedTask next{std::move(m_tasks.front()), false};
+    m_tasks.pop_front();
+    return next;
+  }
+  const bool pageMayChange = !m_inPageTask && !m_closePending && !(m_heap && m_heap->running());
+  if (!pageMayChange || m_pageTasks.empty()) return std::nullopt;
+  QueuedTask next{std::move(m_pageTasks.front()), true};
+  m_pageTasks.pop_front();
+  return next;
+}
+
 void BrowserWindow::RunTasks() {
-  for (;;) {
-    std::function<void()> task;
-    {
-      std::lock_guard lock(m_mutex);
-      if (m_tasks.empty()) return;
-      task = std::move(m_tasks.front());
-      m_tasks.pop_front();
-    }
-    task();
+  while (auto next = NextTask()) {
+    // A page task may open dialogs whose loops come back here: page tasks never nest.
+    if (next->page) m_inPageTask = true;
+    next->task();
+    if (next->page) m_inPageTask = false;
     {
       std::lock_guard lock(m_mutex);
       --m_pending;
     }
     m_settled.notify_all();
   }
+}
+
+void BrowserWindow::ScriptsReturned() {
+  if (m_closePending) {
+    PostMessageW(m_frame, WM_CLOSE, 0, 0);
+    return;
+  }
+  bool waiting = false;
+  {
+    std::lock_guard lock(m_mutex);
+    waiting = !m_pageTasks.empty();
+  }
+  if (waiting) PostMessageW(m_frame, kRunTasksMessage, 0, 0);
+}
+
+void BrowserWindow::CloseUnderScript() {
+  m_closePending = true;
+  m_heap->stopScripts();
+  DestroyOwnedPopups(m_frame);
+}
+
+void BrowserWindow::InterruptScript() {
+  std::lock_guard lock(m_mutex);
+  if (m_heap) m_heap->interrupt();
+}
+
+bool BrowserWindow::ShowPageDialog(PageDialogKind kind, std::u16string_view text) {
+  if (m_closePending) return false;
+  return m_dialogs.Show(m_frame, kind, text);
 }
 
 bool BrowserWindow::Run(std::function<void()> task, std::chrono::milliseconds timeout) {
@@ -214,10 +272,12 @@ bool BrowserWindow::Run(std::function<void()> task, std::chrono::milliseconds ti
     std::lock_guard lock(m_mutex);
     if (m_ended) return false;
   }
-  PostTask([task = std::move(task), done] {
-    task();
-    done->set_value();
-  });
+  Enqueue(
+      [task = std::move(task), done] {
+        task();
+        done->set_value();
+      },
+      false);
   return finished.wait_for(timeout) == std::future_status::ready;
 }
 
@@ -228,6 +288,10 @@ bool BrowserWindow::WaitUntilSettled(std::chrono::milliseconds timeout) {
 
 void BrowserWindow::Close() {
   std::call_once(m_closeOnce, [this] {
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_heap) m_heap->stopScripts();
+    }
     RequestClose();
     if (m_thread.joinable()) m_thread.join();
   });

@@ -16,12 +16,15 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "host/browser/addon_registry.h"
 #include "host/browser/browser_host.h"
+#include "host/browser/page_dialogs.h"
 #include "host/browser/page_engine.h"
+#include "host/script/script_limits.h"
 #include "platform/com/com_ptr.h"
 #include "platform/interfaces/exdisp.h"
 #include "platform/interfaces/shlobj.h"
@@ -44,6 +47,10 @@ struct BrowserOptions {
   LoaderSettings loader;
   // Runs the pages in place of the window's own script heap when set (made on its thread).
   std::function<std::unique_ptr<PageEngine>(BrowserWindow&)> engine;
+  // The page's dialogs answered at once (OK) and listed, for unattended runs.
+  bool answerDialogs = false;
+  // Limits of the window's scripts; the registry's settings when not given.
+  std::optional<script::ScriptLimits> limits;
 };
 
 class BrowserWindow final : public BrowserHost {
@@ -66,7 +73,13 @@ class BrowserWindow final : public BrowserHost {
   // Waits until every queued task (navigations included) has run; false on time-out.
   bool WaitUntilSettled(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Ends the window and waits for its thread (at most once; later calls return at once).
+  // A script still running is stopped.
   void Close();
+  // From any thread: the script running now (if any) stops with an "execution timeout"
+  // error, as one past the time limit does.
+  void InterruptScript();
+  // From any thread: the dialogs answered at once (with answerDialogs).
+  std::vector<AnsweredDialog> AnsweredDialogs() const { return m_dialogs.Answered(); }
 
   // On the window's thread only.
   IWebBrowser2* browser() const { return m_browser.Get(); }
@@ -82,6 +95,9 @@ class BrowserWindow final : public BrowserHost {
   // Starts a timer whose callback runs on this thread until StopTimer (or once); answers its id.
   UINT_PTR StartTimer(UINT milliseconds, bool repeat, std::function<void()> callback);
   void StopTimer(UINT_PTR id);
+  // Shows a dialog of the page; answers whether it was confirmed (false at once while the
+  // window closes).
+  bool ShowPageDialog(PageDialogKind kind, std::u16string_view text);
 
   // BrowserHost
   HWND FrameWindow() const override { return m_frame; }
@@ -105,6 +121,17 @@ class BrowserWindow final : public BrowserHost {
   void CreateWindows();
   void Layout();
   void RunTasks();
+  void Enqueue(std::function<void()> task, bool page);
+  struct QueuedTask {
+    std::function<void()> task;
+    bool page;
+  };
+  // The next task that may run now: queued calls first; page tasks once no script runs.
+  std::optional<QueuedTask> NextTask();
+  void ScriptsReturned();
+  // WM_CLOSE while a script runs: the script is stopped, its modal loops end, and the window
+  // closes once the engine has returned.
+  void CloseUnderScript();
   void RunTimer(UINT_PTR id);
   void TearDown();
   // OnQuit, then the add-ons' objects and the open bars go, while the windows still exist.
@@ -135,15 +162,19 @@ class BrowserWindow final : public BrowserHost {
   std::vector<com::ComPtr<IObjectWithSite>> m_helpers;
   std::vector<ToolbarButton> m_buttons;
   std::map<std::u16string, com::ComPtr<IUnknown>> m_bars;  // open bars by class id string
-  std::unique_ptr<script::ScriptHeap> m_heap;
+  std::unique_ptr<script::ScriptHeap> m_heap;  // set and reset under m_mutex
   std::unique_ptr<PageEngine> m_engine;
+  PageDialogs m_dialogs;
+  bool m_closePending = false;
+  bool m_inPageTask = false;
   com::ComPtr<IWebBrowser2> m_browser;
   std::map<UINT_PTR, Timer> m_timers;
   UINT_PTR m_nextTimer = 1;
 
   std::mutex m_mutex;
   std::condition_variable m_settled;
-  std::deque<std::function<void()>> m_tasks;
+  std::deque<std::function<void()>> m_tasks;      // calls from other threads (Run)
+  std::deque<std::function<void()>> m_pageTasks;  // navigations: never inside a running script
   int m_pending = 0;     // tasks queued or running
   bool m_ended = false;  // the thread has left its loop
   std::once_flag m_closeOnce;

@@ -12,7 +12,6 @@
 #include "host/script/script_heap.h"
 #include "host/script/script_window.h"
 #include "platform/com/variant.h"
-#include "platform/user/message_box.h"
 
 namespace ombrix::host {
 namespace {
@@ -48,8 +47,6 @@ constexpr std::array kMembers = {
     dom::DispatchMember{u"execScript", kExecScript, true}, dom::DispatchMember{u"name", kName, false},
     dom::DispatchMember{u"toString", kToString, true},
 };
-
-constexpr char16_t kAlertCaption[] = u"Message from webpage";
 
 std::u16string FileTail(std::u16string_view url) {
   url = url.substr(0, url.find_first_of(u"?#"));
@@ -146,7 +143,7 @@ HRESULT PageWindow::FinalConstruct() {
     const auto window = self.lock();
     if (!window) return E_FAIL;
     const std::u16string text = arguments.empty() ? std::u16string() : dom::ToText(arguments[0]);
-    MessageBoxW((*window)->m_host.FrameWindow(), text.c_str(), kAlertCaption, MB_OK | MB_ICONWARNING);
+    (*window)->m_host.ShowPageDialog(PageDialogKind::Alert, text);
     return S_OK;
   });
   return S_OK;
@@ -403,7 +400,7 @@ HRESULT PageWindow::get_location(IHTMLLocation** location) {
 
 HRESULT PageWindow::alert(BSTR message) {
   if (closed()) return E_FAIL;
-  MessageBoxW(m_host.FrameWindow(), dom::ToText(message).c_str(), kAlertCaption, MB_OK | MB_ICONWARNING);
+  m_host.ShowPageDialog(PageDialogKind::Alert, dom::ToText(message));
   return S_OK;
 }
 

@@ -22,9 +22,9 @@ bool LoadedAddon::Register() const {
   return entry && SUCCEEDED(entry());
 }
 
-void WaitForAddonDebugger() {
+void WaitForAddonDebugger(std::chrono::milliseconds limit) {
   using namespace std::chrono_literals;
-  const auto deadline = std::chrono::steady_clock::now() + 3s;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
     com::ComPtr<IApplicationDebugger> debugger;
     if (SUCCEEDED(host::debug::DebugApplication::instance().GetDebugger(debugger.ReleaseAndGetAddressOf())) && debugger)

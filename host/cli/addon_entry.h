@@ -2,6 +2,8 @@
 // exported entry points by name.
 #pragma once
 
+#include <chrono>
+
 #include "platform/base/module.h"
 
 namespace ombrix::cli {
@@ -27,7 +29,7 @@ class LoadedAddon {
 };
 
 // The add-on's debugger connects from its own thread shortly after the first window opens:
-// waits (bounded) until it has, so that what the window reports includes it.
-void WaitForAddonDebugger();
+// waits (at most limit) until it has, so that what the window reports includes it.
+void WaitForAddonDebugger(std::chrono::milliseconds limit = std::chrono::seconds(3));
 
 }  // namespace ombrix::cli

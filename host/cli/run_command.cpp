@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "host/cli/browser_engine.h"
 #include "host/cli/page_address.h"
 #include "host/cli/panel_driver.h"
+#include "host/cli/report_text.h"
 #include "host/cli/subcommand.h"
 #include "host/debug/debug_manager_registration.h"
 #include "platform/base/module.h"
@@ -121,23 +124,25 @@ class Report {
   Report(const RunOptions& options, std::string url) : m_options(options), m_url(std::move(url)) {}
 
   void Print(const std::string& description, bool settled, const std::vector<Evaluation>& evaluations,
-             const std::string& panel) const {
+             const std::string& panel, const std::vector<host::AnsweredDialog>& dialogs) const {
     if (!m_options.json) {
-      std::printf("%s%s", description.c_str(), panel.c_str());
+      std::string text = description + panel + DialogLines(dialogs);
       for (size_t n = 0; n < evaluations.size(); ++n)
-        std::printf("In [%zu]= %s\nOut[%zu]= %s\n", n + 1, evaluations[n].expression.c_str(), n + 1,
-                    evaluations[n].status == 0 ? evaluations[n].result.c_str() : StatusText(evaluations[n].status));
+        text += "In [" + std::to_string(n + 1) + "]= " + evaluations[n].expression + "\nOut[" + std::to_string(n + 1) +
+                "]= " + (evaluations[n].status == 0 ? evaluations[n].result : StatusText(evaluations[n].status)) + "\n";
+      std::fputs(TerminalText(text).c_str(), stdout);
       return;
     }
     std::string list;
     for (const Evaluation& evaluation : evaluations)
-      list += (list.empty() ? "" : ", ") + ("{\"expression\": \"" + Escaped(evaluation.expression) +
+      list += (list.empty() ? "" : ", ") + ("{\"expression\": \"" + JsonText(evaluation.expression) +
                                             "\", \"status\": " + std::to_string(evaluation.status) +
-                                            ", \"result\": \"" + Escaped(evaluation.result) + "\"}");
+                                            ", \"result\": \"" + JsonText(evaluation.result) + "\"}");
     // The add-on's description is an object; the run adds its own fields around it.
-    std::printf("{\"url\": \"%s\", \"settled\": %s, %s, \"evaluations\": [%s], \"panel\": %s}\n",
-                Escaped(m_url).c_str(), settled ? "true" : "false", description.substr(1, description.size() - 2).c_str(),
-                list.c_str(), panel.c_str());
+    std::printf("{\"url\": \"%s\", \"settled\": %s, %s, \"evaluations\": [%s], \"panel\": %s, \"dialogs\": %s}\n",
+                JsonText(m_url).c_str(), settled ? "true" : "false",
+                description.substr(1, description.size() - 2).c_str(), list.c_str(), panel.c_str(),
+                DialogsJson(dialogs).c_str());
   }
 
  private:
@@ -152,23 +157,6 @@ class Report {
       case -1: return "(the panel printed nothing)";
       default: return "(no answer)";
     }
-  }
-
-  static std::string Escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-      if (c == '"' || c == '\\') {
-        out += '\\';
-        out += c;
-      } else if (static_cast<unsigned char>(c) < 0x20) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-        out += escaped;
-      } else {
-        out += c;
-      }
-    }
-    return out;
   }
 
   const RunOptions& m_options;
@@ -210,12 +198,12 @@ class AddonSession {
     return text;
   }
   // On the window's thread.
-  Evaluation Evaluate(IWebBrowser2* browser, const std::string& expression) const {
+  Evaluation Evaluate(IWebBrowser2* browser, const std::string& expression, unsigned limitMs) const {
     Evaluation evaluation{expression, 1, {}};
     auto evaluate = m_module ? reinterpret_cast<EvaluateFn>(GetProcAddress(m_module, "OmbrixEvaluate")) : nullptr;
     if (!evaluate) return evaluation;
     std::u16string result(kResultCapacity, u'\0');
-    evaluation.status = evaluate(browser, Utf8ToWide(expression).c_str(), kEvaluationLimitMs, result.data(), kResultCapacity);
+    evaluation.status = evaluate(browser, Utf8ToWide(expression).c_str(), limitMs, result.data(), kResultCapacity);
     result.resize(std::char_traits<char16_t>::length(result.c_str()));
     evaluation.result = WideToUtf8(result);
     return evaluation;
@@ -225,42 +213,94 @@ class AddonSession {
   HMODULE m_module;
 };
 
+using Clock = std::chrono::steady_clock;
+
+std::chrono::milliseconds Left(Clock::time_point deadline) {
+  return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()), 0ms);
+}
+
+// Runs call on the window's thread; nothing when it has not run by the deadline (it may still
+// run later, so it must own or outlive what it uses).
+template <class Result>
+std::optional<Result> CallBefore(host::BrowserWindow& window, Clock::time_point deadline,
+                                 std::function<Result()> call) {
+  struct Outcome {
+    std::mutex mutex;
+    std::optional<Result> value;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  const bool ran = window.Run(
+      [outcome, call = std::move(call)] {
+        Result value = call();
+        std::lock_guard lock(outcome->mutex);
+        outcome->value = std::move(value);
+      },
+      Left(deadline));
+  std::lock_guard lock(outcome->mutex);
+  return ran ? std::move(outcome->value) : std::nullopt;
+}
+
+struct Description {
+  std::string json;
+  std::string text;
+  std::string panel;
+  bool busy = true;
+};
+
+Description Describe(const AddonSession& addon, DWORD threadId) {
+  Description description;
+  description.json = addon.Describe(threadId, true, &description.busy);
+  description.text = addon.Describe(threadId, false, nullptr);
+  return description;
+}
+
 // Waits until the window's queue is empty and the page record is idle, then a short grace
-// period without change; false when the time limit came first.
-bool WaitUntilSettled(host::BrowserWindow& window, const AddonSession& addon, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  std::string last;
-  while (std::chrono::steady_clock::now() < deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (!window.WaitUntilSettled(left)) return false;
-    bool busy = true;
-    std::string now;
-    window.Run([&] { now = addon.Describe(window.threadId(), true, &busy); }, left);
-    if (!busy && now == last) return true;
-    last = now;
-    std::this_thread::sleep_for(200ms);
+// period without change; false when the deadline came first. last keeps the latest
+// description the window gave.
+bool WaitUntilSettled(host::BrowserWindow& window, const AddonSession& addon, Clock::time_point deadline,
+                      Description& last) {
+  while (Clock::now() < deadline) {
+    if (!window.WaitUntilSettled(Left(deadline))) return false;
+    const DWORD threadId = window.threadId();
+    auto now = CallBefore<Description>(window, deadline, [&addon, threadId] { return Describe(addon, threadId); });
+    if (!now) return false;
+    const bool same = now->json == last.json;
+    last = std::move(*now);
+    if (!last.busy && same) return true;
+    std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(200ms, Left(deadline)));
   }
   return false;
 }
 
+// Each evaluation bounded by what is left of the run; one that cannot run in time is reported
+// as timed out.
+unsigned EvaluationLimit(Clock::time_point deadline) {
+  return static_cast<unsigned>(
+      std::min<std::chrono::milliseconds>(std::chrono::milliseconds(kEvaluationLimitMs), Left(deadline)).count());
+}
+
 std::vector<Evaluation> EvaluateThroughRequests(host::BrowserWindow& window, const AddonSession& addon,
-                                                const RunOptions& options) {
+                                                const RunOptions& options, Clock::time_point deadline) {
   std::vector<Evaluation> evaluations;
-  for (const std::string& expression : options.expressions)
-    window.Run([&] { evaluations.push_back(addon.Evaluate(window.browser(), expression)); },
-               std::chrono::milliseconds(kEvaluationLimitMs + 5000));
+  for (const std::string& expression : options.expressions) {
+    const unsigned limit = EvaluationLimit(deadline);
+    evaluations.push_back(CallBefore<Evaluation>(window, deadline, [&addon, &window, expression, limit] {
+                            return addon.Evaluate(window.browser(), expression, limit);
+                          }).value_or(Evaluation{expression, 6, {}}));
+  }
   return evaluations;
 }
 
 // The panel opened as the user opens it, each expression typed into its input line.
-std::vector<Evaluation> EvaluateInPanel(host::BrowserWindow& window, const RunOptions& options) {
+std::vector<Evaluation> EvaluateInPanel(host::BrowserWindow& window, const RunOptions& options,
+                                        Clock::time_point deadline) {
   PanelDriver driver(window);
   if (!driver.Open(*options.panel)) std::fprintf(stderr, "ombrix run: the panel did not open\n");
   if (options.selectError && !driver.SelectError(options.selectError))
     std::fprintf(stderr, "ombrix run: the panel shows no error %d\n", options.selectError);
   std::vector<Evaluation> evaluations;
   for (const std::string& expression : options.expressions) {
-    const TypedEvaluation typed = driver.Type(expression, std::chrono::milliseconds(kEvaluationLimitMs));
+    const TypedEvaluation typed = driver.Type(expression, std::chrono::milliseconds(EvaluationLimit(deadline)));
     evaluations.push_back({expression, typed.status, typed.result});
   }
   return evaluations;
@@ -283,6 +323,11 @@ int RunPage(std::span<char* const> args) {
     std::fprintf(stderr, "ombrix run: %s\n", engineError.c_str());
     return 1;
   }
+  browserOptions->answerDialogs = true;
+  // The whole run ends within the time-out and a second: the page is stopped at the time-out,
+  // the evaluations and the report share the second.
+  const auto deadline = Clock::now() + options->timeout;
+  const auto reportDeadline = deadline + 800ms;
   // The browser the add-on sees, before any of its objects asks.
   host::RegisterBrowserModules(options->emulation);
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -300,31 +345,43 @@ int RunPage(std::span<char* const> args) {
     host::BrowserWindow window({}, std::move(*browserOptions));
     if (options->size)
       window.Run([&] { MoveWindow(window.frameWindow(), 0, 0, options->size->cx, options->size->cy, TRUE); });
-    WaitForAddonDebugger();
-    window.Run([&] {
-      BSTR address = SysAllocString(Utf8ToWide(*url).c_str());
-      window.browser()->Navigate(address, nullptr, nullptr, nullptr, nullptr);
-      SysFreeString(address);
+    WaitForAddonDebugger(std::min<std::chrono::milliseconds>(3s, Left(deadline)));
+    const std::u16string address = Utf8ToWide(*url);
+    window.Run(
+        [&window, address] {
+          BSTR text = SysAllocString(address.c_str());
+          window.browser()->Navigate(text, nullptr, nullptr, nullptr, nullptr);
+          SysFreeString(text);
+        },
+        Left(deadline));
+    Description last;
+    const bool settled = WaitUntilSettled(window, addon, deadline, last);
+    if (!settled) window.InterruptScript();
+    std::vector<Evaluation> evaluations = options->panel ? EvaluateInPanel(window, *options, reportDeadline)
+                                                         : EvaluateThroughRequests(window, addon, *options, reportDeadline);
+    const DWORD threadId = window.threadId();
+    const bool json = options->json;
+    const auto final = CallBefore<Description>(window, reportDeadline, [&addon, &window, threadId, json] {
+      Description description = Describe(addon, threadId);
+      description.panel = addon.DescribePanel(window.browser(), json);
+      return description;
     });
-    const bool settled = WaitUntilSettled(window, addon, options->timeout);
-    std::vector<Evaluation> evaluations = options->panel ? EvaluateInPanel(window, *options)
-                                                         : EvaluateThroughRequests(window, addon, *options);
-    std::string description;
-    std::string recorded;
-    std::string panel;
-    window.Run([&] {
-      description = addon.Describe(window.threadId(), options->json, nullptr);
-      recorded = addon.Describe(window.threadId(), true, nullptr);
-      panel = addon.DescribePanel(window.browser(), options->json);
-    });
-    if (!options->screenshot.empty() && !gdi::SaveWindowAsPng(window.frameWindow(), options->screenshot)) {
+    const Description& description = final ? *final : last;
+    if (final && !options->screenshot.empty() && !gdi::SaveWindowAsPng(window.frameWindow(), options->screenshot)) {
       std::fprintf(stderr, "ombrix run: cannot write the screenshot %s\n", options->screenshot.c_str());
       status = 2;
     }
-    window.Close();
-    Report(*options, *url).Print(description, settled, evaluations, panel);
+    Report(*options, *url).Print(json ? description.json : description.text, settled, evaluations,
+                                 description.panel, window.AnsweredDialogs());
     // Error records are the only objects with a kind; texts cannot fake one, their quotes are escaped.
-    if (status == 0 && options->failOnError && recorded.find("\"kind\": ") != std::string::npos) status = 1;
+    if (status == 0 && options->failOnError && description.json.find("\"kind\": ") != std::string::npos) status = 1;
+    if (!final) {
+      // The window's thread is held outside the engine (a transfer, say): the report is out,
+      // and the run does not wait for it.
+      std::fflush(stdout);
+      std::_Exit(status);
+    }
+    window.Close();
   }
   CoUninitialize();
   return status;

@@ -12,6 +12,7 @@
 
 #include "duktape.h"
 #include "host/debug/debug_transport.h"
+#include "host/script/counted_allocator.h"
 #include "host/script/script_document.h"
 #include "host/script/script_heap.h"
 #include "platform/com/dispatch.h"
@@ -25,7 +26,11 @@ struct ScriptHeap::State {
   std::shared_ptr<debug::DebugTransport> transport;
   std::atomic<bool> interruptRequested{false};
   std::atomic<bool> evaluationAbort{false};
+  std::atomic<bool> stopped{false};  // every script stops, until the heap goes
   int entryDepth = 0;
+  RunningClock runningClock{ScriptLimits{}.runningTime};
+  std::unique_ptr<CountedAllocator> allocator;
+  std::function<void()> idleHandler;
   std::uint64_t nextWindowId = 1;
   std::map<std::string, std::weak_ptr<const ScriptDocument>> documents;  // by engine name
   ErrorReporter reporter;

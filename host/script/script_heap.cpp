@@ -11,7 +11,10 @@
 
 extern "C" int ombrix_duk_exec_timeout_check(void* heap_udata) {
   auto* state = static_cast<ombrix::host::script::ScriptHeap::State*>(heap_udata);
-  return state != nullptr && state->interruptRequested.load(std::memory_order_relaxed) ? 1 : 0;
+  if (state == nullptr) return 0;
+  if (state->interruptRequested.load(std::memory_order_relaxed) || state->stopped.load(std::memory_order_relaxed))
+    return 1;
+  return state->runningClock.expired(ombrix::host::script::RunningClock::Clock::now()) ? 1 : 0;
 }
 
 extern "C" int ombrix_duk_debugger_eval_abort_check(void* heap_udata) {
@@ -28,6 +31,12 @@ void fatalError(void*, const char* message) {
 }
 
 ScriptHeap::State& stateOf(void* udata) { return *static_cast<ScriptHeap::State*>(udata); }
+
+void* allocate(void* udata, duk_size_t size) { return stateOf(udata).allocator->allocate(size); }
+void* reallocate(void* udata, void* block, duk_size_t size) {
+  return stateOf(udata).allocator->reallocate(block, size);
+}
+void release(void* udata, void* block) { stateOf(udata).allocator->release(block); }
 
 duk_size_t transportRead(void* udata, char* buffer, duk_size_t length) {
   return stateOf(udata).transport->engineRead(buffer, length);
@@ -65,11 +74,14 @@ std::shared_ptr<const ScriptDocument> ScriptHeap::State::findDocument(const std:
 EngineEntry::EngineEntry(ScriptHeap::State& state) : m_state(state) {
   if (m_state.entryDepth++ == 0) {
     m_state.interruptRequested = false;
+    m_state.runningClock.restart(RunningClock::Clock::now());
     duk_debugger_cooperate(m_state.context);
   }
 }
 
-EngineEntry::~EngineEntry() { --m_state.entryDepth; }
+EngineEntry::~EngineEntry() {
+  if (--m_state.entryDepth == 0 && m_state.idleHandler) m_state.idleHandler();
+}
 
 void reportError(ScriptHeap::State& state, duk_context* context, bool syntaxError) {
   ScriptErrorReport report;
@@ -91,11 +103,13 @@ void reportError(ScriptHeap::State& state, duk_context* context, bool syntaxErro
   if (state.reporter) state.reporter(report);
 }
 
-ScriptHeap::ScriptHeap() : m_state(std::make_unique<State>()) {
+ScriptHeap::ScriptHeap(ScriptLimits limits) : m_state(std::make_unique<State>()) {
   m_state->owner = this;
   m_state->threadId = GetCurrentThreadId();
   m_state->reporter = defaultReporter;
-  m_state->context = duk_create_heap(nullptr, nullptr, nullptr, m_state.get(), fatalError);
+  m_state->runningClock = RunningClock(limits.runningTime);
+  m_state->allocator = std::make_unique<CountedAllocator>(limits.heapBytes);
+  m_state->context = duk_create_heap(allocate, reallocate, release, m_state.get(), fatalError);
   if (m_state->context == nullptr) fatalError(nullptr, "cannot create a heap");
   m_state->transport = std::make_shared<debug::DebugTransport>();
   duk_debugger_attach(m_state->context, transportRead, transportWrite, transportPeek, nullptr, nullptr, nullptr,
@@ -127,6 +141,14 @@ std::unique_ptr<ScriptWindow> ScriptHeap::createWindow() {
 void ScriptHeap::setErrorReporter(ErrorReporter reporter) { m_state->reporter = std::move(reporter); }
 
 void ScriptHeap::interrupt() { m_state->interruptRequested = true; }
+
+void ScriptHeap::stopScripts() { m_state->stopped = true; }
+
+bool ScriptHeap::running() const { return m_state->entryDepth > 0; }
+
+void ScriptHeap::setIdleHandler(std::function<void()> handler) { m_state->idleHandler = std::move(handler); }
+
+std::size_t ScriptHeap::memoryInUse() const { return m_state->allocator->used(); }
 
 void ScriptHeap::setDebuggerEvaluationAbort(bool abort) { m_state->evaluationAbort = abort; }
 

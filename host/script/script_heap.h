@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "host/script/script_limits.h"
 #include "platform/base/types.h"
 
 namespace ombrix::host::script {
@@ -27,7 +28,7 @@ class ScriptHeap {
  public:
   using ErrorReporter = std::function<void(const ScriptErrorReport&)>;
 
-  ScriptHeap();
+  explicit ScriptHeap(ScriptLimits limits = {});
   ~ScriptHeap();
   ScriptHeap(const ScriptHeap&) = delete;
   ScriptHeap& operator=(const ScriptHeap&) = delete;
@@ -41,6 +42,16 @@ class ScriptHeap {
 
   // From any thread: the running script stops with an "execution timeout" error.
   void interrupt();
+  // From any thread: from now on every script of the heap stops as soon as it runs (the
+  // window is closing).
+  void stopScripts();
+  // Whether the host is inside a call into the engine (a script runs, or waits in a host call
+  // such as a dialog).
+  bool running() const;
+  // Called on the heap's thread each time the outermost call into the engine has returned.
+  void setIdleHandler(std::function<void()> handler);
+  // Engine memory in use, in bytes.
+  std::size_t memoryInUse() const;
   // From any thread: while set, code that the debugger evaluates in the paused heap stops.
   void setDebuggerEvaluationAbort(bool abort);
 

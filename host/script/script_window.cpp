@@ -25,6 +25,7 @@ duk_ret_t callNative(duk_context* context) {
     std::vector<VARIANT> arguments(static_cast<std::size_t>(count));
     for (duk_idx_t i = 0; i < count; ++i) toVariant(state, context, i, &arguments[i]);
     VARIANT result;
+    VariantInit(&result);  // functions without a value leave it empty
     const HRESULT hr = index < state.nativeFunctions.size() ? state.nativeFunctions[index](arguments, &result) : E_FAIL;
     for (auto& argument : arguments) VariantClear(&argument);
     ok = SUCCEEDED(hr);

@@ -1,0 +1,139 @@
+// Pages that work against the run: endless scripts, endless recursion, dialogs, escape
+// sequences and navigation from running scripts. The run ends within its time-out and a
+// second, with the report of what was recorded.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+
+#include "tests/support/child_process.h"
+#include "tests/support/temp_directory.h"
+
+namespace {
+
+using namespace ombrix::test;
+using Clock = std::chrono::steady_clock;
+
+class HostilePages : public testing::Test {
+ protected:
+  std::filesystem::path Page(const std::string& name, const std::string& script) {
+    const auto path = m_machine.root() / name;
+    std::ofstream(path) << "<html><head><title>" << name << "</title></head><body><script>" << script
+                        << "</script></body></html>";
+    return path;
+  }
+  ChildResult Run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"run", "--registry", m_machine.registry().string()});
+    return RunChild(BuiltFile("bin/ombrix"), arguments);
+  }
+  void SetScriptTimeLimit(int milliseconds) {
+    const ChildResult set = RunChild(BuiltFile("bin/ombrix"),
+                                     {"reg", "set", "--registry", m_machine.registry().string(),
+                                      "HKCU\\Software\\Ombrix\\Browser", "ScriptTimeLimit", "REG_DWORD",
+                                      std::to_string(milliseconds)});
+    ASSERT_EQ(set.exitCode, 0) << set.output;
+  }
+  static bool Has(const ChildResult& result, const std::string& text) {
+    return result.output.find(text) != std::string::npos;
+  }
+
+  IsolatedMachine m_machine;
+};
+
+TEST_F(HostilePages, TheRunEndsWithinItsTimeOutWithTheReport) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* expected;  // in the JSON report
+  };
+  const Case cases[] = {
+      {"endless loop", "console.log('before'); while (true) {}", R"({"level": 1, "text": "before"})"},
+      {"endless loop in a timer", "console.log('armed'); setTimeout(function () { for (;;) {} }, 0);",
+       R"({"level": 1, "text": "armed"})"},
+      {"endless reloads", "console.log('again'); location.reload();", R"("url": )"},
+      {"endless dialogs", "for (var i = 0; ; ++i) alert(i);", R"({"kind": "alert", "text": "0"})"},
+  };
+  constexpr int kTimeout = 1;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const auto page = Page(std::string(test.name).replace(3, 1, "_") + ".html", test.script);
+    const auto start = Clock::now();
+    const ChildResult result = Run({"--json", "--timeout", std::to_string(kTimeout), page.string()});
+    const auto elapsed = Clock::now() - start;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    // The second the run takes at most, and half of one for starting the program under load.
+    EXPECT_LT(elapsed, std::chrono::milliseconds(kTimeout * 1000 + 1500)) << result.output;
+    EXPECT_TRUE(Has(result, test.expected)) << result.output;
+    EXPECT_TRUE(Has(result, R"("dialogs": [)")) << result.output;
+  }
+}
+
+TEST_F(HostilePages, LongScriptsAreStoppedAndRecordedAndThePageGoesOn) {
+  SetScriptTimeLimit(300);
+  const auto page = Page("long.html",
+                         "console.log('start');\n"
+                         "setTimeout(function () { console.log('timers go on'); }, 50);\n"
+                         "function spin() { while (true) {} }\n"
+                         "spin();\n");
+  const ChildResult result = Run({"--json", "--timeout", "20", page.string()});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_TRUE(Has(result, R"("settled": true)")) << result.output;
+  EXPECT_TRUE(Has(result, "execution timeout")) << result.output;
+  EXPECT_TRUE(Has(result, R"("text": "spin", "file": "long.html")")) << result.output;
+  EXPECT_TRUE(Has(result, R"({"level": 1, "text": "timers go on"})")) << result.output;
+}
+
+TEST_F(HostilePages, DialogsAreAnsweredAtOnceAndListed) {
+  const auto page = Page("dialogs.html", "console.log('a'); alert('hi'); alert('\"quoted\"\\n'); console.log('b');");
+  const ChildResult json = Run({"--json", "--timeout", "20", page.string()});
+  EXPECT_TRUE(Has(json, R"("dialogs": [{"kind": "alert", "text": "hi"}, {"kind": "alert", "text": "\"quoted\"\n"}])"))
+      << json.output;
+  EXPECT_TRUE(Has(json, R"({"level": 1, "text": "b"})")) << json.output;
+  const ChildResult text = Run({"--timeout", "20", page.string()});
+  EXPECT_TRUE(Has(text, "[log] b\ndialog: alert: hi\ndialog: alert: \"quoted\"\n")) << text.output;
+}
+
+TEST_F(HostilePages, ControlCharactersReachTheTerminalEscaped) {
+  struct Case {
+    const char* script;  // logs one text
+    const char* text;    // the text report's line
+    const char* json;    // the JSON report's entry text
+  };
+  const Case cases[] = {
+      {R"(console.log('\x1b[2Jred'))", "[log] \\x1b[2Jred\n", R"("text": "\u001b[2Jred")"},
+      {R"(console.log('over\rwritten'))", "[log] over\\rwritten\n", R"("text": "over\rwritten")"},
+      {R"(console.log('bell\x07 back\x08 del\x7f'))", "[log] bell\\x07 back\\x08 del\\x7f\n",
+       R"("text": "bell\u0007 back\u0008 del)"},
+      {R"(console.log('csi\u009b31m'))", "[log] csi\\u009b31m\n", R"("text": "csi)"},
+      {R"(console.log('tab\tand\nline'))", "[log] tab\tand\nline\n", R"("text": "tab\tand\nline")"},
+  };
+  int n = 0;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.script);
+    const auto page = Page("escapes" + std::to_string(++n) + ".html", test.script);
+    const ChildResult text = Run({"--timeout", "20", page.string()});
+    EXPECT_TRUE(Has(text, test.text)) << text.output;
+    EXPECT_EQ(text.output.find('\x1b'), std::string::npos);
+    EXPECT_EQ(text.output.find('\r'), std::string::npos);
+    const ChildResult json = Run({"--json", "--timeout", "20", page.string()});
+    EXPECT_TRUE(Has(json, test.json)) << json.output;
+  }
+}
+
+TEST_F(HostilePages, NavigationFromARunningScriptComesAfterIt) {
+  std::ofstream(m_machine.root() / "next.html") << "<html><body><script>console.log('next page');</script></body></html>";
+  const char* requests[] = {"location.href = 'next.html'", "location.assign('next.html')",
+                            "location.replace('next.html')"};
+  int n = 0;
+  for (const char* request : requests) {
+    SCOPED_TRACE(request);
+    const auto page = Page("asks" + std::to_string(++n) + ".html",
+                           std::string(request) + "; alert('still here'); console.log(document.title);");
+    const ChildResult result = Run({"--json", "--timeout", "20", page.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(Has(result, R"({"level": 1, "text": "next page"})")) << result.output;
+    EXPECT_TRUE(Has(result, R"({"kind": "alert", "text": "still here"})")) << result.output;
+  }
+}
+
+}  // namespace
