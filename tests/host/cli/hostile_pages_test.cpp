@@ -26,12 +26,17 @@ class HostilePages : public testing::Test {
     arguments.insert(arguments.begin(), {"run", "--registry", m_machine.registry().string()});
     return RunChild(BuiltFile("bin/ombrix"), arguments);
   }
-  void SetScriptTimeLimit(int milliseconds) {
+  void SetBrowserSetting(const std::string& name, int value) {
     const ChildResult set = RunChild(BuiltFile("bin/ombrix"),
                                      {"reg", "set", "--registry", m_machine.registry().string(),
-                                      "HKCU\\Software\\Ombrix\\Browser", "ScriptTimeLimit", "REG_DWORD",
-                                      std::to_string(milliseconds)});
+                                      "HKCU\\Software\\Ombrix\\Browser", name, "REG_DWORD", std::to_string(value)});
     ASSERT_EQ(set.exitCode, 0) << set.output;
+  }
+  void ClearBrowserSetting(const std::string& name) {
+    const ChildResult cleared = RunChild(BuiltFile("bin/ombrix"), {"reg", "delete", "--registry",
+                                                                  m_machine.registry().string(),
+                                                                  "HKCU\\Software\\Ombrix\\Browser", name});
+    ASSERT_EQ(cleared.exitCode, 0) << cleared.output;
   }
   static bool Has(const ChildResult& result, const std::string& text) {
     return result.output.find(text) != std::string::npos;
@@ -68,19 +73,37 @@ TEST_F(HostilePages, TheRunEndsWithinItsTimeOutWithTheReport) {
   }
 }
 
-TEST_F(HostilePages, LongScriptsAreStoppedAndRecordedAndThePageGoesOn) {
-  SetScriptTimeLimit(300);
-  const auto page = Page("long.html",
-                         "console.log('start');\n"
-                         "setTimeout(function () { console.log('timers go on'); }, 50);\n"
-                         "function spin() { while (true) {} }\n"
-                         "spin();\n");
-  const ChildResult result = Run({"--json", "--timeout", "20", page.string()});
-  EXPECT_EQ(result.exitCode, 0) << result.output;
-  EXPECT_TRUE(Has(result, R"("settled": true)")) << result.output;
-  EXPECT_TRUE(Has(result, "execution timeout")) << result.output;
-  EXPECT_TRUE(Has(result, R"("text": "spin", "file": "long.html")")) << result.output;
-  EXPECT_TRUE(Has(result, R"({"level": 1, "text": "timers go on"})")) << result.output;
+TEST_F(HostilePages, ScriptsPastALimitEndInARecordedErrorAndThePageGoesOn) {
+  struct Case {
+    const char* name;
+    const char* setting;  // a DWORD under the browser's key, or nothing
+    int value;
+    const char* body;  // of function spin, called from the page's script
+    const char* error;
+  };
+  const Case cases[] = {
+      {"running time", "ScriptTimeLimit", 300, "while (true) {}", "execution timeout"},
+      {"memory", "ScriptMemoryLimit", 16, "var keep = []; while (true) keep.push(new Array(1000).join('x') + keep.length);",
+       "alloc failed"},
+      {"stack", nullptr, 0, "return spin() + 1;", "callstack limit"},
+  };
+  int n = 0;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    if (test.setting) SetBrowserSetting(test.setting, test.value);
+    const auto page = Page("limit" + std::to_string(++n) + ".html",
+                           "console.log('start');\n"
+                           "setTimeout(function () { console.log('timers go on'); }, 50);\n"
+                           "function spin() { " + std::string(test.body) + " }\n"
+                           "spin();\n");
+    const ChildResult result = Run({"--json", "--timeout", "20", page.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(Has(result, R"("settled": true)")) << result.output;
+    EXPECT_TRUE(Has(result, test.error)) << result.output;
+    EXPECT_TRUE(Has(result, R"({"text": "spin", "file": "limit)")) << result.output;
+    EXPECT_TRUE(Has(result, R"({"level": 1, "text": "timers go on"})")) << result.output;
+    if (test.setting) ClearBrowserSetting(test.setting);
+  }
 }
 
 TEST_F(HostilePages, DialogsAreAnsweredAtOnceAndListed) {

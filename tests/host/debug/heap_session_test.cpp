@@ -126,6 +126,22 @@ TEST_F(HeapSessionTest, UncaughtErrorStopsTheHeapWithEveryFrame) {
   ASSERT_EQ(thread.reports().size(), 1u);
 }
 
+TEST_F(HeapSessionTest, StackExhaustionStopsTheHeapLikeAnyError) {
+  HeapThread thread;
+  auto done = thread.run(u"function down(n) { return down(n + 1) + 1; }\ndown(0);");
+  const auto stop = sink.next();
+  ASSERT_TRUE(stop);
+  auto& [session, event] = *stop;
+  EXPECT_EQ(event.kind, BreakEvent::Kind::Error);
+  EXPECT_NE(event.message.find(u"RangeError"), std::u16string::npos);
+  const auto frames = session->callStack(5s);
+  ASSERT_TRUE(frames);
+  ASSERT_GE(frames->size(), 2u);
+  EXPECT_EQ((*frames)[0].function, "down");
+  session->resume();
+  EXPECT_FALSE(within(std::move(done)).succeeded);
+}
+
 TEST_F(HeapSessionTest, CompileFailureNamesItsDocumentAndLine) {
   HeapThread thread;
   auto done = thread.run(u"var ok = 1;\n\nvar broken = ;");
