@@ -83,7 +83,7 @@ TEST_F(HostilePages, ScriptsPastALimitEndInARecordedErrorAndThePageGoesOn) {
   };
   const Case cases[] = {
       {"running time", "ScriptTimeLimit", 300, "while (true) {}", "execution timeout"},
-      {"memory", "ScriptMemoryLimit", 16, "var keep = []; while (true) keep.push(new Array(1000).join('x') + keep.length);",
+      {"memory", "ScriptMemoryLimit", 4, "var s = 'x', keep = []; while (true) keep.push(s = s + s);",
        "alloc failed"},
       {"stack", nullptr, 0, "return spin() + 1;", "callstack limit"},
   };
