@@ -139,10 +139,10 @@ class Report {
                                             "\", \"status\": " + std::to_string(evaluation.status) +
                                             ", \"result\": \"" + JsonText(evaluation.result) + "\"}");
     // The add-on's description is an object; the run adds its own fields around it.
-    std::printf("{\"url\": \"%s\", \"settled\": %s, %s, \"evaluations\": [%s], \"panel\": %s, \"dialogs\": %s}\n",
+    std::printf("{\"url\": \"%s\", \"settled\": %s, %s, \"evaluations\": [%s], \"dialogs\": %s, \"panel\": %s}\n",
                 JsonText(m_url).c_str(), settled ? "true" : "false",
-                description.substr(1, description.size() - 2).c_str(), list.c_str(), panel.c_str(),
-                DialogsJson(dialogs).c_str());
+                description.substr(1, description.size() - 2).c_str(), list.c_str(), DialogsJson(dialogs).c_str(),
+                panel.c_str());
   }
 
  private:
