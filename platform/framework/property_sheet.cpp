@@ -65,7 +65,11 @@ void CPropertySheet::BuildPages() {
   m_psh.ppsp = m_pageArray.data();
 }
 
-INT_PTR CPropertySheet::DoModal() { return RunModalSheet(m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr); }
+// The sheet is owned by, and disables, the top-level window of its parent (a child, such as a
+// toolbar, cannot own it).
+INT_PTR CPropertySheet::DoModal() {
+  return RunModalSheet(m_pParentWnd && m_pParentWnd->m_hWnd ? GetAncestor(m_pParentWnd->m_hWnd, GA_ROOT) : nullptr);
+}
 
 INT_PTR CPropertySheet::RunModalSheet(HWND parent) {
   BuildPages();

@@ -147,6 +147,8 @@ TEST_F(ProductMenu, OptionsOpensTheSheetWhoseCheckBoxWritesTheSettingAtEveryClic
     ClickAt(menu, ItemCentre(menu, 0));
     HWND sheet = WaitForDialogTitled(kOptionsSheetCaption);
     ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(m_buttons.owner())) << "modal: the toolbar's top-level window is disabled";
+    EXPECT_EQ(GetParent(sheet), m_buttons.owner());
     for (int hidden : {IDCANCEL, ID_APPLY_NOW, IDHELP})
       if (HWND button = GetDlgItem(sheet, hidden)) {
         EXPECT_FALSE(IsWindowVisible(button)) << hidden;
@@ -179,6 +181,7 @@ TEST_F(ProductMenu, OptionsOpensTheSheetWhoseCheckBoxWritesTheSettingAtEveryClic
     automation::Click(ok);
   });
   EXPECT_EQ(url, u"");
+  EXPECT_TRUE(IsWindowEnabled(m_buttons.owner()));
   EXPECT_EQ(settings.ReadInt(kOptionsSection, kDisableDebuggerValue), 0) << "OK keeps what the last click stored";
 }
 
