@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/controls/control_drawing.h"
+#include "platform/controls/system_icons.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/drawing.h"
@@ -75,6 +76,12 @@ void PaintBitmap(HWND hwnd, HDC dc, const RECT& client, DWORD style) {
   DeleteDC(memory);
 }
 
+void PaintIcon(HWND hwnd, HDC dc, const RECT& client) {
+  HBRUSH brush = ControlColorBrush(hwnd, dc, WM_CTLCOLORSTATIC);
+  if (!(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TRANSPARENT)) FillRect(dc, &client, brush);
+  if (HICON icon = reinterpret_cast<HICON>(GetWindowLongPtrW(hwnd, kImageOffset))) DrawIcon(dc, 0, 0, icon);
+}
+
 void PaintShape(HDC dc, const RECT& client, DWORD type) {
   auto brush = [](int color) { return GetSysColorBrush(color); };
   RECT r = client;
@@ -99,7 +106,8 @@ void Paint(HWND hwnd) {
   const DWORD type = style & SS_TYPEMASK;
   if (type == SS_BITMAP) PaintBitmap(hwnd, scope.dc(), scope.client(), style);
   else if (type <= SS_RIGHT || type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP) PaintText(hwnd, scope.dc(), scope.client(), style);
-  else if (type != SS_ICON && type != SS_OWNERDRAW) PaintShape(scope.dc(), scope.client(), type);
+  else if (type == SS_ICON) PaintIcon(hwnd, scope.dc(), scope.client());
+  else if (type != SS_OWNERDRAW) PaintShape(scope.dc(), scope.client(), type);
 }
 
 LRESULT SetImage(HWND hwnd, WPARAM type, LPARAM image) {
@@ -140,6 +148,12 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT: return GetWindowLongPtrW(hwnd, kFontOffset);
     case STM_SETIMAGE: return SetImage(hwnd, wParam, lParam);
     case STM_GETIMAGE: return wParam == IMAGE_BITMAP ? GetWindowLongPtrW(hwnd, kImageOffset) : 0;
+    case STM_SETICON: {
+      const LONG_PTR previous = SetWindowLongPtrW(hwnd, kImageOffset, static_cast<LONG_PTR>(wParam));
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return previous;
+    }
+    case STM_GETICON: return GetWindowLongPtrW(hwnd, kImageOffset);
     case WM_SETTEXT: {
       LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
       InvalidateRect(hwnd, nullptr, TRUE);

@@ -1,7 +1,7 @@
 // The "Static" window class: text labels (left, centred, right, with or without word wrap and
 // prefix processing), bitmaps (SS_BITMAP with STM_SETIMAGE; the control takes the bitmap's
 // size unless SS_REALSIZECONTROL, which stretches the bitmap to the control, or SS_CENTERIMAGE),
-// rectangles, frames and etched lines.
+// icons (SS_ICON with STM_SETICON, drawn at the top left), rectangles, frames and etched lines.
 // Colours come from the parent's WM_CTLCOLORSTATIC; with SS_NOTIFY a click sends STN_CLICKED.
 #pragma once
 

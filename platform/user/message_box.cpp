@@ -6,6 +6,7 @@
 
 #include "platform/controls/button_control.h"
 #include "platform/controls/static_control.h"
+#include "platform/controls/system_icons.h"
 #include "platform/user/focus.h"
 #include "platform/user/window.h"
 #include "platform/user/window_position.h"
@@ -71,6 +72,15 @@ INT_PTR MessageBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
   return TRUE;
 }
 
+LPCWSTR IconOf(UINT type) {
+  switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: return IDI_HAND;
+    case MB_ICONQUESTION: return IDI_QUESTION;
+    case MB_ICONEXCLAMATION: return IDI_EXCLAMATION;
+    default: return IDI_ASTERISK;
+  }
+}
+
 HWND CreateBox(HWND owner, std::u16string_view text, LPCWSTR caption, UINT type, const BoxLayout& layout) {
   SIZE textSize = MeasureText(text);
   bool icon = (type & MB_ICONMASK) != 0;
@@ -93,7 +103,10 @@ HWND CreateBox(HWND owner, std::u16string_view text, LPCWSTR caption, UINT type,
     return CreateWindowExW(0, className, label, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
                            r.bottom - r.top, box, reinterpret_cast<HMENU>(static_cast<LONG_PTR>(id)), nullptr, nullptr);
   };
-  if (icon) child(WC_STATIC, u"", SS_ICON, IDC_MESSAGEBOX_ICON, RECT{kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize});
+  if (icon) {
+    HWND picture = child(WC_STATIC, u"", SS_ICON, IDC_MESSAGEBOX_ICON, RECT{kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize});
+    SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, IconOf(type))), 0);
+  }
   std::u16string body(text);
   child(WC_STATIC, body.c_str(), SS_LEFT | SS_NOPREFIX | WS_GROUP, IDC_MESSAGEBOX_TEXT,
         RECT{textLeft, kMargin, textLeft + textSize.cx, kMargin + textSize.cy});

@@ -35,7 +35,8 @@ constexpr UINT MB_TASKMODAL = 0x00002000;
 constexpr UINT MB_SETFOREGROUND = 0x00010000;
 constexpr UINT MB_TOPMOST = 0x00040000;
 
-// The id of the box's text control, and of its icon control (present with an MB_ICON* style).
+// The id of the box's text control, and of its icon control (present with an MB_ICON* style,
+// showing the system icon of that style: IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION, IDI_ASTERISK).
 constexpr int IDC_MESSAGEBOX_TEXT = 0xFFFF;
 constexpr int IDC_MESSAGEBOX_ICON = 0x0014;
 

@@ -13,6 +13,8 @@
 #include "platform/controls/button_control.h"
 #include "platform/controls/menu.h"
 #include "platform/controls/popup_menu.h"
+#include "platform/controls/static_control.h"
+#include "platform/controls/system_icons.h"
 #include "platform/controls/property_sheet.h"
 #include "platform/user/message_box.h"
 #include "tests/support/dialog_operator.h"
@@ -115,10 +117,11 @@ TEST_F(ProductMenu, CheckForUpdateShowsTheApplicationsMessageBoxAndYesOpensTheHo
     std::u16string text;
     bool question;
     std::u16string url;
+    const char* screenshot;
   } cases[] = {
-      {"the same version", VersionFileBody(), IDOK, kUpToDateText, false, u""},
-      {"a new version, Yes", "9.9", IDYES, kNewVersionText, true, kTestHomePage},
-      {"a new version, No", "9.9", IDNO, kNewVersionText, true, u""},
+      {"the same version", VersionFileBody(), IDOK, kUpToDateText, false, u"", "update_latest.png"},
+      {"a new version, Yes", "9.9", IDYES, kNewVersionText, true, kTestHomePage, "update_question.png"},
+      {"a new version, No", "9.9", IDNO, kNewVersionText, true, u"", "update_question.png"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,7 +133,9 @@ TEST_F(ProductMenu, CheckForUpdateShowsTheApplicationsMessageBoxAndYesOpensTheHo
       HWND box = WaitForDialogTitled(u"Ombrix");
       ASSERT_NE(box, nullptr) << "titled with the application's name";
       EXPECT_EQ(automation::ReadText(GetDlgItem(box, IDC_MESSAGEBOX_TEXT)), c.text);
-      EXPECT_NE(GetDlgItem(box, IDC_MESSAGEBOX_ICON), nullptr) << "the framework's default icon";
+      const auto icon = reinterpret_cast<HICON>(SendMessageW(GetDlgItem(box, IDC_MESSAGEBOX_ICON), STM_GETICON, 0, 0));
+      EXPECT_EQ(icon, LoadIconW(nullptr, c.question ? IDI_QUESTION : IDI_EXCLAMATION)) << "the framework's default icon";
+      EXPECT_TRUE(ombrix::gdi::SaveWindowAsPng(box, ArtifactPath(c.screenshot)));
       EXPECT_EQ(GetDlgItem(box, IDYES) != nullptr, c.question);
       EXPECT_EQ(GetDlgItem(box, IDNO) != nullptr, c.question);
       EXPECT_EQ(GetDlgItem(box, IDOK) != nullptr, !c.question);

@@ -2,10 +2,12 @@
 // own and the picture is stretched to it; and dialog ids of 16 bits, so that -1 finds 65535.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "platform/controls/static_control.h"
+#include "platform/controls/system_icons.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/drawing.h"
@@ -75,6 +77,35 @@ TEST(StaticPicture, TheControlTakesThePicturesSizeUnlessItIsToFitThePicture) {
     DestroyWindow(control);
   }
   DeleteObject(picture);
+}
+
+TEST(SystemIcons, EachHasItsOwnSharedHandleAndShowsInAnIconStatic) {
+  const struct {
+    LPCWSTR name;
+    POINT inside;  // a point of the disc or the triangle beside its sign
+    COLORREF fill;
+  } cases[] = {
+      {IDI_HAND, {6, 16}, RGB(204, 0, 0)},
+      {IDI_QUESTION, {6, 16}, RGB(30, 80, 200)},
+      {IDI_EXCLAMATION, {10, 26}, RGB(240, 190, 0)},
+      {IDI_ASTERISK, {6, 16}, RGB(30, 80, 200)},
+  };
+  ControlHost host;
+  std::vector<HICON> seen;
+  for (const auto& c : cases) {
+    HICON icon = LoadIconW(nullptr, c.name);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(LoadIconW(nullptr, c.name), icon) << "shared";
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), icon), 0);
+    seen.push_back(icon);
+    HWND control = host.add(WC_STATIC, u"", SS_ICON, 9, {10, 10, 42, 42});
+    SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(control, STM_GETICON, 0, 0)), icon);
+    EXPECT_EQ(PixelOf(control, c.inside.x, c.inside.y), c.fill);
+    DestroyWindow(control);
+  }
+  EXPECT_EQ(LoadIconW(reinterpret_cast<HINSTANCE>(1), IDI_HAND), nullptr) << "only the system's icons";
+  EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(1)), nullptr);
 }
 
 TEST(DialogItems, IdsCompareInSixteenBits) {
