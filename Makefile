@@ -5,10 +5,11 @@ JOBS ?= $(shell nproc)
 # can miss under load; one that fails twice fails the run.
 CTEST = ctest --output-on-failure --timeout 300 --repeat until-pass:2 -j $(JOBS)
 
-.PHONY: deps configure build run test test-plain test-asan test-tsan bench-deps fuzz clean
+.PHONY: deps configure build run test test-plain test-asan test-tsan bench-deps compat fuzz clean
 
 deps:
 	@tools/install-deps.sh
+	@tools/fetch-page-libraries.sh
 
 configure: deps
 	@cmake --preset default >/dev/null
@@ -36,6 +37,11 @@ test-tsan: deps
 
 bench-deps:
 	@OMBRIX_EXTRA_PACKAGES="highlight python3-pygments nodejs npm hyperfine" tools/install-deps.sh
+
+# The library pages in Debian's chromium and in the host, side by side.
+compat: build
+	@OMBRIX_EXTRA_PACKAGES=chromium tools/install-deps.sh
+	tools/page_compat.py
 
 fuzz: deps
 	@cmake --preset fuzz >/dev/null

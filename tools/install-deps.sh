@@ -5,7 +5,7 @@ packages="cmake ninja-build g++ clang libclang-rt-14-dev pkg-config ccache make
  googletest libgtest-dev libgmock-dev libbenchmark-dev
  duktape-dev libgumbo-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev
  libcairo2-dev libfreetype-dev libfontconfig-dev fonts-liberation
- libsdl2-dev xvfb xauth python3 libcpp-httplib-dev
+ libsdl2-dev xvfb xauth python3 libcpp-httplib-dev nodejs
  nlohmann-json3-dev chromium libedit-dev tmux $OMBRIX_EXTRA_PACKAGES"
 missing=""
 for p in $packages; do

@@ -33,6 +33,9 @@ class BrowserHost {
   virtual void ClosePageWindow(IHTMLWindow2* window) = 0;
   // Runs the scripts of browser's page, now that its document is in place.
   virtual void RunPageScripts(WebBrowserObject& browser) = 0;
+  // Tells browser's page that it has loaded with its frames (readyState "complete", the
+  // window's load event).
+  virtual void PageLoaded(WebBrowserObject& browser) = 0;
   // Runs the text of a javascript: address in browser's current window.
   virtual void RunAddressScript(WebBrowserObject& browser, const std::u16string& code) = 0;
 

@@ -389,6 +389,15 @@ void BrowserWindow::RunPageScripts(WebBrowserObject& browser) {
     const std::vector<dom::Node*> scripts = written.Place(*next.script, text);
     for (auto it = scripts.rbegin(); it != scripts.rend(); ++it) pending.push_front({*it, next.writeDepth + 1});
   }
+  if (!window->closed()) window->DocumentParsed();
+}
+
+void BrowserWindow::PageLoaded(WebBrowserObject& browser) {
+  if (m_engine) return;  // another engine's pages load on their own
+  IHTMLWindow2* window = browser.pageWindow();
+  if (window == nullptr) return;
+  com::ComPtr<IHTMLWindow2> keepWindow(window);
+  PageWindow::From(window)->PageLoaded();
 }
 
 void BrowserWindow::RunScriptElement(PageWindow& window, dom::HtmlDocument& document, dom::Node& element,

@@ -109,6 +109,7 @@ class BrowserWindow final : public BrowserHost {
   void ClosePageWindow(IHTMLWindow2* window) override;
   void RunPageScripts(WebBrowserObject& browser) override;
   void RunAddressScript(WebBrowserObject& browser, const std::u16string& code) override;
+  void PageLoaded(WebBrowserObject& browser) override;
 
  private:
   struct Timer {

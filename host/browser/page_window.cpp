@@ -3,11 +3,16 @@
 #include <array>
 
 #include "host/browser/browser_window.h"
+#include "host/browser/browser_modules.h"
 #include "host/browser/page_location.h"
 #include "host/browser/script_language.h"
+#include "host/browser/user_agent.h"
 #include "host/browser/web_browser_object.h"
 #include "host/browser/window_frames.h"
 #include "host/dom/automation_values.h"
+#include "host/dom/document_object.h"
+#include "host/net/resource_loader.h"
+#include "platform/inet/text_encoding.h"
 #include "host/script/host_com_module.h"
 #include "host/script/script_heap.h"
 #include "host/script/script_window.h"
@@ -87,6 +92,7 @@ void PageWindow::Close() {
   for (const LONG id : m_timers) m_host.StopTimer(static_cast<UINT_PTR>(id));
   m_timers.clear();
   m_self.reset();
+  m_objects.reset();
   m_script.reset();
   m_browser = nullptr;
 }
@@ -101,7 +107,7 @@ script::DocumentNames PageWindow::Names(std::u16string_view title) const {
 
 HRESULT PageWindow::FinalConstruct() {
   m_script->setComIdentity(static_cast<IHTMLWindow2*>(this));
-  m_script->setProperty(u"document", DispatchValue(m_document.Get()));
+  m_objects = std::make_unique<page::PageObjects>(*m_script, *dom::DocumentObject::From(m_document.Get()), Hooks());
   m_script->setProperty(u"location", DispatchValue(m_location.Get()));
   m_script->setProperty(u"frames", DispatchValue(static_cast<IHTMLWindow2*>(this)));
   m_script->runDocument(Names(u"window"), u"var window = this, self = this;");
@@ -151,6 +157,48 @@ HRESULT PageWindow::FinalConstruct() {
 
 void PageWindow::RunScript(const script::DocumentNames& names, std::u16string_view text) {
   if (!closed()) m_script->runDocument(names, text);
+}
+
+page::PageHooks PageWindow::Hooks() {
+  const std::weak_ptr<PageWindow*> self = m_self;
+  const UserAgent agent = UserAgentOf(CurrentEmulation().browserVersion);
+  page::PageHooks hooks;
+  hooks.userAgent = agent.userAgent;
+  hooks.appVersion = agent.appVersion;
+  hooks.runScript = [self](std::u16string_view text) {
+    if (const auto window = self.lock()) (*window)->RunScript((*window)->Names(u""), text);
+  };
+  hooks.loadScript = [self](std::u16string url, std::function<void(bool)> done) {
+    if (const auto window = self.lock()) (*window)->LoadScript(std::move(url), std::move(done));
+  };
+  return hooks;
+}
+
+// Scripts that scripts insert load one after the other, each in a task of its own, so that
+// they run in order of insertion and after the script that inserted them.
+void PageWindow::LoadScript(std::u16string url, std::function<void(bool loaded)> done) {
+  const std::weak_ptr<PageWindow*> self = m_self;
+  m_host.PostTask([self, url = std::move(url), done = std::move(done)] {
+    const auto window = self.lock();
+    if (!window) return;
+    com::ComPtr<IHTMLWindow2> keepAlive(*window);
+    const LoadedResource loaded = LoadResource(url, (*window)->m_host.loaderSettings());
+    if (loaded.ok()) (*window)->RunScript({url, FileTail(url), url}, inet::DecodeBody(loaded.body));
+    if (!(*window)->closed()) done(loaded.ok());
+  });
+}
+
+void PageWindow::DocumentParsed() {
+  if (closed()) return;
+  m_objects->FireDocumentEvent("readystatechange", false);
+  m_objects->FireDocumentEvent("DOMContentLoaded", true);
+}
+
+void PageWindow::PageLoaded() {
+  if (closed()) return;
+  dom::DocumentObject::From(m_document.Get())->SetReadyState(u"complete");
+  m_objects->FireDocumentEvent("readystatechange", false);
+  if (!closed()) m_objects->FireWindowEvent("load");
 }
 
 LONG PageWindow::StartTimer(const VARIANT& callback, LONG milliseconds, bool repeat) {

@@ -13,12 +13,17 @@
 #include <vector>
 
 #include "host/dom/dispatch_members.h"
+#include "host/page/page_objects.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/dispatch_ex.h"
 #include "platform/com/object.h"
 #include "platform/interfaces/mshtml.h"
 
 namespace ombrix::host {
+
+namespace page {
+class PageObjects;
+}  // namespace page
 
 namespace script {
 class ScriptWindow;
@@ -45,6 +50,10 @@ class PageWindow : public com::ComObjectRoot<com::ApartmentThreaded>, public IHT
   bool closed() const { return m_script == nullptr; }
   // Runs a script of the page as a document of the debugging service.
   void RunScript(const script::DocumentNames& names, std::u16string_view text);
+  // The page's scripts have run (DOMContentLoaded), and the page has loaded with its frames
+  // (readyState "complete" and the window's load event).
+  void DocumentParsed();
+  void PageLoaded();
   // The dispatch id of a global, made when ensure is set and the global does not exist.
   HRESULT FindName(std::u16string_view name, bool ensure, DISPID* id);
 
@@ -88,12 +97,15 @@ class PageWindow : public com::ComObjectRoot<com::ApartmentThreaded>, public IHT
   void StopTimer(LONG id);
   IHTMLWindow2* WindowOf(WebBrowserObject* browser) const;
   script::DocumentNames Names(std::u16string_view title) const;
+  page::PageHooks Hooks();
+  void LoadScript(std::u16string url, std::function<void(bool loaded)> done);
 
   BrowserWindow& m_host;
   WebBrowserObject* m_browser;  // cleared by Close
   com::ComPtr<IHTMLDocument2> m_document;
   com::ComPtr<IHTMLLocation> m_location;
   std::unique_ptr<script::ScriptWindow> m_script;
+  std::unique_ptr<page::PageObjects> m_objects;  // goes before m_script
   std::set<LONG> m_timers;
   std::vector<std::u16string> m_names;  // dispatch id kFirstNameId + i is m_names[i]
   // Native functions given to scripts reach the window through this; Close resets it.

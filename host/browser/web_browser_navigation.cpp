@@ -149,7 +149,8 @@ void WebBrowserObject::RunNavigation(std::u16string requested) {
   LoadFrames(Load::Navigation);
   if (Closed()) return;
   m_readyState = READYSTATE_COMPLETE;
-  if (m_document) dom::DocumentObject::From(m_document.Get())->SetReadyState(u"complete");
+  m_host->PageLoaded(*this);
+  if (Closed()) return;
   FireTopEvent(DISPID_DOWNLOADCOMPLETE, EventArguments());
   FireOwnEvent(DISPID_DOCUMENTCOMPLETE, EventArguments::DocumentComplete(AsDispatch(), url));
 }
@@ -170,7 +171,8 @@ void WebBrowserObject::RunRefresh() {
   LoadFrames(Load::Refresh);
   if (Closed()) return;
   m_readyState = READYSTATE_COMPLETE;
-  if (m_document) dom::DocumentObject::From(m_document.Get())->SetReadyState(u"complete");
+  m_host->PageLoaded(*this);
+  if (Closed()) return;
   FireTopEvent(DISPID_DOWNLOADCOMPLETE, EventArguments());
 }
 

@@ -92,6 +92,13 @@ com::ComPtr<IHTMLElement> DocumentObject::ElementFor(Node* node) {
   return element;
 }
 
+Node* DocumentObject::NodeOf(const IHTMLElement* element) const {
+  for (const auto& [node, object] : m_elements) {
+    if (object->AsElement() == element) return const_cast<Node*>(node);
+  }
+  return nullptr;
+}
+
 void DocumentObject::DetachChildren(Node& node) {
   while (!node.children().empty()) m_detached.push_back(node.RemoveChild(node.children().back().get()));
 }
@@ -104,11 +111,12 @@ Node* DocumentObject::AdoptDetached(std::unique_ptr<Node> node) {
 
 std::unique_ptr<Node> DocumentObject::TakeNode(Node* node) {
   if (node->parent()) return node->parent()->RemoveChild(node);
-  const auto it = std::find_if(m_detached.begin(), m_detached.end(),
+  // From the back: a node made by a script is usually placed soon after.
+  const auto it = std::find_if(m_detached.rbegin(), m_detached.rend(),
                                [&](const std::unique_ptr<Node>& detached) { return detached.get() == node; });
-  if (it == m_detached.end()) return nullptr;
+  if (it == m_detached.rend()) return nullptr;
   std::unique_ptr<Node> taken = std::move(*it);
-  m_detached.erase(it);
+  m_detached.erase(std::next(it).base());
   return taken;
 }
 

@@ -44,6 +44,8 @@ class DocumentObject : public com::ComObjectRoot<com::ApartmentThreaded>,
   // Takes node out of wherever it is (the tree or the detached ones); null when not found.
   std::unique_ptr<Node> TakeNode(Node* node);
   void Forget(const Node* node) { m_elements.erase(node); }
+  // The node of an element object that this document made, or null.
+  Node* NodeOf(const IHTMLElement* element) const;
 
   // What IOleContainer::EnumObjects lists: one browser object per frame, in document order.
   void SetEmbeddedObjects(std::vector<com::ComPtr<IUnknown>> objects) { m_embedded = std::move(objects); }
@@ -83,6 +85,7 @@ class DocumentObject : public com::ComObjectRoot<com::ApartmentThreaded>,
 
   // The ready state text ("loading", "interactive", "complete").
   void SetReadyState(std::u16string state) { m_readyState = std::move(state); }
+  const std::u16string& readyState() const { return m_readyState; }
 
   // document.write and writeln. While one of the page's scripts runs (between BeginScript and
   // EndScript) the text is kept for the loader, which places it after the script; after the

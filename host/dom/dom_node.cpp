@@ -3,6 +3,15 @@
 #include <algorithm>
 
 namespace ombrix::dom {
+namespace {
+
+thread_local std::uint64_t treeVersion = 0;
+
+void TreeChanged() { ++treeVersion; }
+
+}  // namespace
+
+std::uint64_t Node::TreeVersion() { return treeVersion; }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -61,6 +70,7 @@ std::string Node::AttributeOr(std::string_view name, std::string_view fallback) 
 }
 
 void Node::SetAttribute(std::string_view name, std::string value) {
+  TreeChanged();
   for (Attribute& attribute : m_attributes) {
     if (EqualsIgnoringCase(attribute.name, name)) {
       attribute.value = std::move(value);
@@ -71,12 +81,14 @@ void Node::SetAttribute(std::string_view name, std::string value) {
 }
 
 void Node::RemoveAttribute(std::string_view name) {
+  TreeChanged();
   std::erase_if(m_attributes, [&](const Attribute& attribute) { return EqualsIgnoringCase(attribute.name, name); });
 }
 
 Node* Node::AppendChild(std::unique_ptr<Node> child) { return InsertBefore(std::move(child), nullptr); }
 
 Node* Node::InsertBefore(std::unique_ptr<Node> child, const Node* before) {
+  TreeChanged();
   child->m_parent = this;
   Node* inserted = child.get();
   if (before == nullptr) {
@@ -93,6 +105,7 @@ std::unique_ptr<Node> Node::RemoveChild(const Node* child) {
   const auto it = std::find_if(m_children.begin(), m_children.end(),
                                [&](const std::unique_ptr<Node>& c) { return c.get() == child; });
   if (it == m_children.end()) return nullptr;
+  TreeChanged();
   std::unique_ptr<Node> removed = std::move(*it);
   m_children.erase(it);
   removed->m_parent = nullptr;
@@ -100,6 +113,7 @@ std::unique_ptr<Node> Node::RemoveChild(const Node* child) {
 }
 
 void Node::RemoveAllChildren() {
+  TreeChanged();
   std::vector<std::unique_ptr<Node>> removed = std::move(m_children);
   m_children.clear();
   for (auto& child : removed) child->m_parent = nullptr;
@@ -112,13 +126,35 @@ bool Node::Contains(const Node* other) const {
   return false;
 }
 
+Node* Node::PreviousSibling() const {
+  if (m_parent == nullptr) return nullptr;
+  const auto& siblings = m_parent->m_children;
+  const auto it = std::find_if(siblings.begin(), siblings.end(), [&](const std::unique_ptr<Node>& c) { return c.get() == this; });
+  return it == siblings.begin() || it == siblings.end() ? nullptr : std::prev(it)->get();
+}
+
+Node* Node::NextSibling() const {
+  if (m_parent == nullptr) return nullptr;
+  const auto& siblings = m_parent->m_children;
+  // From the back, so that walking the children of an element that grows at its end stays cheap.
+  const auto it = std::find_if(siblings.rbegin(), siblings.rend(), [&](const std::unique_ptr<Node>& c) { return c.get() == this; });
+  return it == siblings.rbegin() || it == siblings.rend() ? nullptr : std::prev(it)->get();
+}
+
 void Node::ForEachInTree(const std::function<bool(Node&)>& visit) {
-  std::vector<Node*> pending{this};
-  while (!pending.empty()) {
-    Node* node = pending.back();
-    pending.pop_back();
-    if (!visit(*node)) return;
-    for (auto it = node->m_children.rbegin(); it != node->m_children.rend(); ++it) pending.push_back(it->get());
+  // The path from this node down, with the position of the next child to visit at each level,
+  // so that an early stop costs only what was visited (wide trees push no siblings ahead).
+  if (!visit(*this)) return;
+  std::vector<std::pair<Node*, std::size_t>> path{{this, 0}};
+  while (!path.empty()) {
+    auto& [node, next] = path.back();
+    if (next == node->m_children.size()) {
+      path.pop_back();
+      continue;
+    }
+    Node* child = node->m_children[next++].get();
+    if (!visit(*child)) return;
+    if (!child->m_children.empty()) path.emplace_back(child, 0);
   }
 }
 

@@ -4,6 +4,7 @@
 // Trees may be arbitrarily deep (malformed pages): nothing here recurses over depth.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,7 +13,7 @@
 
 namespace ombrix::dom {
 
-enum class NodeType { Document, Element, Text, Comment, Doctype };
+enum class NodeType { Document, Element, Text, Comment, Doctype, Fragment };
 
 struct Attribute {
   std::string name;
@@ -52,6 +53,13 @@ class Node {
   std::unique_ptr<Node> RemoveChild(const Node* child);                 // null when not a child
   void RemoveAllChildren();
   bool Contains(const Node* other) const;  // other is this node or below it
+  // Siblings (null at either end, and for a node without a parent).
+  Node* PreviousSibling() const;
+  Node* NextSibling() const;
+
+  // Changes with every change of any tree on this thread (children or attributes), so that
+  // the object model's live lists know when to look again.
+  static std::uint64_t TreeVersion();
 
   // The concatenated text of every text node below, in document order.
   std::string TextContent() const;

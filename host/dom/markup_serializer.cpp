@@ -82,6 +82,7 @@ void Serialise(std::string& out, const Node& start, bool includeStart) {
     const Node& node = *std::get<const Node*>(step);
     switch (node.type()) {
       case NodeType::Document:
+      case NodeType::Fragment:
         AppendChildrenReversed(pending, node);
         break;
       case NodeType::Doctype:

@@ -1,5 +1,6 @@
 /* Duktape configuration of the host: the distribution's configuration with the debugger,
- * the interrupt counter and the execution time-out check switched on. The build copies this
+ * the interrupt counter and the execution time-out check switched on, and tail calls off (a
+ * tail call replaces its caller's frame, and call stacks must show every frame). The build copies this
  * file beside its copy of duktape.c, so that the engine's quoted include finds it first. */
 #if !defined(OMBRIX_DUK_CONFIG_H_INCLUDED)
 #define OMBRIX_DUK_CONFIG_H_INCLUDED
@@ -12,6 +13,7 @@
 #undef DUK_USE_DEBUGGER_THROW_NOTIFY
 #undef DUK_USE_DEBUGGER_INSPECT
 #undef DUK_USE_EXEC_TIMEOUT_CHECK
+#undef DUK_USE_TAILCALL
 #define DUK_USE_DEBUGGER_SUPPORT
 #define DUK_USE_INTERRUPT_COUNTER
 #define DUK_USE_DEBUGGER_PAUSE_UNCAUGHT

@@ -1,4 +1,5 @@
-// The engine's private state of a heap (only the engine's own .cpp files include this).
+// The engine's private state of a heap (only the engine's and the page bindings' .cpp files
+// include this).
 #pragma once
 
 #include <atomic>
@@ -42,6 +43,11 @@ struct ScriptHeap::State {
   std::set<IDispatch*> scriptObjects;
   std::map<void*, IDispatch*> comObjects;
   std::uint64_t nextReference = 1;
+  // The page object model's nodes (host/page) cross into COM as the document's COM objects
+  // (nodeToCom answers a referenced object, or null for other values) and come back as
+  // themselves (comToNode pushes the node's object and answers true).
+  IDispatch* (*nodeToCom)(duk_context* context, duk_idx_t index) = nullptr;
+  bool (*comToNode)(duk_context* context, IDispatch* object) = nullptr;
   // Expires with the heap; what outlives it (a wrapper that COM still holds) checks it.
   std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 

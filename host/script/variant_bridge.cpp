@@ -66,7 +66,7 @@ void pushVariant(ScriptHeap::State& state, duk_context* context, const VARIANT& 
         duk_push_null(context);
       } else if (state.scriptObjects.contains(dispatch.Get())) {
         static_cast<ScriptObject*>(dispatch.Get())->push(context);
-      } else {
+      } else if (!(state.comToNode && state.comToNode(context, dispatch.Get()))) {
         pushComObject(state, context, dispatch.Get());
       }
       return;
@@ -121,6 +121,9 @@ void toVariant(ScriptHeap::State& state, duk_context* context, duk_idx_t index, 
         object->AddRef();
         value->vt = VT_DISPATCH;
         value->pdispVal = object;
+      } else if (IDispatch* node = state.nodeToCom ? state.nodeToCom(context, index) : nullptr) {
+        value->vt = VT_DISPATCH;
+        value->pdispVal = node;
       } else if (IDispatch* wrapper = ScriptObject::wrap(state, context, index)) {
         value->vt = VT_DISPATCH;
         value->pdispVal = wrapper;

@@ -49,23 +49,26 @@ TEST_P(RunCommand, ReportsConsoleEntriesWithTheirLevelsAndTheNotifierLine) {
   EXPECT_NE(result.output.find("No error / 4 logs (click for details)"), std::string::npos) << result.output;
 }
 
+// Plain calls and calls in return position (which an engine with tail calls would drop).
 TEST_P(RunCommand, AnUncaughtErrorComesWithEveryFrame) {
-  const auto page = Page("error.html",
-                         "<html><body><script>\n"
-                         "function inner() { throw new Error('deep'); }\n"
-                         "function middle() { inner(); }\n"
-                         "function outer() { middle(); }\n"
-                         "outer();\n"
-                         "</script></body></html>");
-  const ChildResult result = Run({"--json", "--fail-on-error", page.string()});
-  EXPECT_EQ(result.exitCode, 1) << result.output;
-  EXPECT_NE(result.output.find("deep"), std::string::npos) << result.output;
-  const std::regex frame(R"re(\{"text": "[^"]*", "file": "[^"]*", "url": "[^"]*", "line": (\d+), "column": \d+\})re");
-  std::vector<int> lines;
-  for (std::sregex_iterator it(result.output.begin(), result.output.end(), frame), end; it != end; ++it)
-    lines.push_back(std::stoi((*it)[1]));
-  ASSERT_GE(lines.size(), 4u) << result.output;
-  EXPECT_EQ(std::vector<int>(lines.begin(), lines.begin() + 4), (std::vector<int>{2, 3, 4, 5}));
+  for (const char* call : {"", "return "}) {
+    const auto page = Page("error.html",
+                           std::string("<html><body><script>\n"
+                                       "function inner() { throw new Error('deep'); }\n"
+                                       "function middle() { ") + call + "inner(); }\n"
+                           "function outer() { " + call + "middle(); }\n"
+                           "outer();\n"
+                           "</script></body></html>");
+    const ChildResult result = Run({"--json", "--fail-on-error", page.string()});
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    EXPECT_NE(result.output.find("deep"), std::string::npos) << result.output;
+    const std::regex frame(R"re(\{"text": "[^"]*", "file": "[^"]*", "url": "[^"]*", "line": (\d+), "column": \d+\})re");
+    std::vector<int> lines;
+    for (std::sregex_iterator it(result.output.begin(), result.output.end(), frame), end; it != end; ++it)
+      lines.push_back(std::stoi((*it)[1]));
+    ASSERT_GE(lines.size(), 4u) << call << result.output;
+    EXPECT_EQ(std::vector<int>(lines.begin(), lines.begin() + 4), (std::vector<int>{2, 3, 4, 5})) << call;
+  }
 }
 
 TEST_P(RunCommand, EvaluatesExpressionsInThePage) {

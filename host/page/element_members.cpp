@@ -1,0 +1,765 @@
+// Element and HTMLElement: attributes and the properties that reflect them, markup in and
+// out, the element's own searches, and the form, select and table members.
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "host/dom/css_selector.h"
+#include "host/dom/document_object.h"
+#include "host/dom/html_document.h"
+#include "host/dom/html_parser.h"
+#include "host/dom/markup_serializer.h"
+#include "host/page/binding_support.h"
+#include "host/page/page_bindings.h"
+#include "platform/base/text_conversion.h"
+#include "platform/inet/url_combine.h"
+#include "platform/inet/wininet.h"
+
+namespace ombrix::host::page {
+namespace {
+
+using dom::Node;
+using dom::NodeType;
+
+template <std::size_t N>
+struct Name {
+  constexpr Name(const char (&text)[N]) { std::copy_n(text, N, value); }
+  char value[N];
+};
+
+Bound ThisElement(duk_context* context) {
+  const Bound self = ThisNode(context);
+  if (!self.node.IsElement()) ThrowError(DUK_ERR_TYPE_ERROR, "Illegal invocation");
+  return self;
+}
+
+// Reflected attributes: text, address (resolved against the document's base), presence.
+template <Name Attribute>
+duk_ret_t GetTextAttribute(duk_context* context) {
+  return ReturnText(context, ThisElement(context).node.AttributeOr(Attribute.value));
+}
+
+template <Name Attribute>
+duk_ret_t SetTextAttribute(duk_context* context) {
+  ThisElement(context).node.SetAttribute(Attribute.value, NullableTextAt(context, 0));
+  return 0;
+}
+
+std::string Resolved(PageObjects& page, const std::string& address) {
+  const auto url = inet::CombineUrl(page.document().document().BaseUrl(), Utf8ToWide(address), ICU_NO_ENCODE);
+  return url ? WideToUtf8(*url) : address;
+}
+
+template <Name Attribute>
+duk_ret_t GetAddressAttribute(duk_context* context) {
+  const Bound self = ThisElement(context);
+  const std::string* value = self.node.FindAttribute(Attribute.value);
+  return ReturnText(context, value ? Resolved(self.page, *value) : std::string());
+}
+
+void SetPresence(Node& node, std::string_view attribute, bool present) {
+  if (present) {
+    if (!node.FindAttribute(attribute)) node.SetAttribute(attribute, "");
+  } else {
+    node.RemoveAttribute(attribute);
+  }
+}
+
+template <Name Attribute>
+duk_ret_t GetPresence(duk_context* context) {
+  duk_push_boolean(context, ThisElement(context).node.FindAttribute(Attribute.value) != nullptr);
+  return 1;
+}
+
+template <Name Attribute>
+duk_ret_t SetPresenceFromValue(duk_context* context) {
+  SetPresence(ThisElement(context).node, Attribute.value, duk_to_boolean(context, 0));
+  return 0;
+}
+
+duk_ret_t GetTagName(duk_context* context) {
+  std::string name = ThisElement(context).node.tagName();
+  for (char& c : name) c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+  return ReturnText(context, name);
+}
+
+duk_ret_t GetLocalName(duk_context* context) { return ReturnText(context, ThisElement(context).node.tagName()); }
+
+duk_ret_t GetAttribute(duk_context* context) {
+  const std::string* value = ThisElement(context).node.FindAttribute(TextAt(context, 0));
+  if (value == nullptr) return duk_push_null(context), 1;
+  return ReturnText(context, *value);
+}
+
+void CheckAttributeName(const std::string& name) {
+  const bool valid = !name.empty() && name.find_first_of(" \t\n\r\f\"'>/=") == std::string::npos;
+  if (!valid) ThrowError(DUK_ERR_ERROR, "InvalidCharacterError: '" + name + "' is not a valid attribute name.");
+}
+
+duk_ret_t SetAttribute(duk_context* context) {
+  Node& node = ThisElement(context).node;
+  const std::string name = TextAt(context, 0);
+  CheckAttributeName(name);
+  node.SetAttribute(name, TextAt(context, 1));
+  return 0;
+}
+
+duk_ret_t RemoveAttribute(duk_context* context) {
+  ThisElement(context).node.RemoveAttribute(TextAt(context, 0));
+  return 0;
+}
+
+duk_ret_t HasAttribute(duk_context* context) {
+  duk_push_boolean(context, ThisElement(context).node.FindAttribute(TextAt(context, 0)) != nullptr);
+  return 1;
+}
+
+duk_ret_t HasAttributes(duk_context* context) {
+  duk_push_boolean(context, !ThisElement(context).node.attributes().empty());
+  return 1;
+}
+
+// A snapshot of the attributes, as objects with the members of Attr that scripts read.
+duk_ret_t GetAttributes(duk_context* context) {
+  const Node& node = ThisElement(context).node;
+  duk_push_array(context);
+  duk_uarridx_t index = 0;
+  for (const dom::Attribute& attribute : node.attributes()) {
+    duk_push_object(context);
+    for (const char* key : {"name", "nodeName", "localName"}) {
+      PushText(context, attribute.name);
+      duk_put_prop_string(context, -2, key);
+    }
+    for (const char* key : {"value", "nodeValue", "textContent"}) {
+      PushText(context, attribute.value);
+      duk_put_prop_string(context, -2, key);
+    }
+    duk_push_true(context);
+    duk_put_prop_literal(context, -2, "specified");
+    duk_push_int(context, 2);
+    duk_put_prop_literal(context, -2, "nodeType");
+    duk_dup_top(context);
+    duk_put_prop_index(context, -3, index++);
+    PushText(context, attribute.name);
+    duk_swap_top(context, -2);
+    duk_put_prop(context, -3);  // attributes["name"] too
+  }
+  return 1;
+}
+
+std::vector<Node*> ChildElements(const Node& node) {
+  std::vector<Node*> elements;
+  for (const auto& child : node.children()) {
+    if (child->IsElement()) elements.push_back(child.get());
+  }
+  return elements;
+}
+
+duk_ret_t GetChildren(duk_context* context) {
+  const Bound self = ThisNode(context);
+  PushLiveList(context, self.page, &self.node, ListKind::Children, {});
+  return 1;
+}
+
+duk_ret_t GetChildElementCount(duk_context* context) {
+  duk_push_uint(context, static_cast<duk_uint_t>(ChildElements(ThisNode(context).node).size()));
+  return 1;
+}
+
+duk_ret_t GetFirstElementChild(duk_context* context) {
+  const Bound self = ThisNode(context);
+  const auto elements = ChildElements(self.node);
+  return ReturnNode(context, self.page, elements.empty() ? nullptr : elements.front());
+}
+
+duk_ret_t GetLastElementChild(duk_context* context) {
+  const Bound self = ThisNode(context);
+  const auto elements = ChildElements(self.node);
+  return ReturnNode(context, self.page, elements.empty() ? nullptr : elements.back());
+}
+
+Node* ElementSibling(const Node& node, bool next) {
+  Node* at = next ? node.NextSibling() : node.PreviousSibling();
+  while (at && !at->IsElement()) at = next ? at->NextSibling() : at->PreviousSibling();
+  return at;
+}
+
+duk_ret_t GetPreviousElementSibling(duk_context* context) {
+  const Bound self = ThisNode(context);
+  return ReturnNode(context, self.page, ElementSibling(self.node, false));
+}
+
+duk_ret_t GetNextElementSibling(duk_context* context) {
+  const Bound self = ThisNode(context);
+  return ReturnNode(context, self.page, ElementSibling(self.node, true));
+}
+
+duk_ret_t GetInnerHtml(duk_context* context) { return ReturnText(context, dom::InnerHtml(ThisNode(context).node)); }
+
+void ReplaceChildren(PageObjects& page, Node& node, const std::string& markup) {
+  page.document().DetachChildren(node);
+  for (auto& child : dom::ParseHtmlFragment(markup, node.IsElement() ? node.tagName() : "body")) {
+    node.AppendChild(std::move(child));
+  }
+}
+
+duk_ret_t SetInnerHtml(duk_context* context) {
+  const Bound self = ThisNode(context);
+  ReplaceChildren(self.page, self.node, NullableTextAt(context, 0));
+  return 0;
+}
+
+duk_ret_t GetOuterHtml(duk_context* context) { return ReturnText(context, dom::OuterHtml(ThisElement(context).node)); }
+
+// The nodes of markup parsed where they will stand, placed before `before` in parent.
+void InsertMarkup(Node& parent, Node* before, const std::string& markup) {
+  for (auto& child : dom::ParseHtmlFragment(markup, parent.IsElement() ? parent.tagName() : "body")) {
+    parent.InsertBefore(std::move(child), before);
+  }
+}
+
+duk_ret_t SetOuterHtml(duk_context* context) {
+  const Bound self = ThisElement(context);
+  Node* parent = self.node.parent();
+  if (parent == nullptr) return 0;
+  if (parent->type() == NodeType::Document) {
+    ThrowError(DUK_ERR_ERROR, "NoModificationAllowedError: This element's parent is of type '#document'.");
+  }
+  InsertMarkup(*parent, &self.node, NullableTextAt(context, 0));
+  self.page.document().AdoptDetached(parent->RemoveChild(&self.node));
+  return 0;
+}
+
+duk_ret_t InsertAdjacentHtml(duk_context* context) {
+  const Bound self = ThisElement(context);
+  const std::string where = dom::ToLowerAscii(TextAt(context, 0));
+  const std::string markup = TextAt(context, 1);
+  Node* parent = self.node.parent();
+  if (where == "beforebegin" || where == "afterend") {
+    if (parent == nullptr || parent->type() == NodeType::Document) {
+      ThrowError(DUK_ERR_ERROR, "NoModificationAllowedError: The element has no parent.");
+    }
+    InsertMarkup(*parent, where == "beforebegin" ? &self.node : self.node.NextSibling(), markup);
+  } else if (where == "afterbegin" || where == "beforeend") {
+    const auto& children = self.node.children();
+    InsertMarkup(self.node, where == "afterbegin" && !children.empty() ? children.front().get() : nullptr,
+                 markup);
+  } else {
+    ThrowError(DUK_ERR_SYNTAX_ERROR, "SyntaxError: The value provided ('" + where + "') is not one of 'beforeBegin', "
+                                     "'afterBegin', 'beforeEnd', or 'afterEnd'.");
+  }
+  return 0;
+}
+
+duk_ret_t GetElementsByTagName(duk_context* context) {
+  const Bound self = ThisNode(context);
+  PushLiveList(context, self.page, &self.node, ListKind::TagName, dom::ToLowerAscii(TextAt(context, 0)));
+  return 1;
+}
+
+duk_ret_t GetElementsByClassName(duk_context* context) {
+  const Bound self = ThisNode(context);
+  PushLiveList(context, self.page, &self.node, ListKind::ClassName, TextAt(context, 0));
+  return 1;
+}
+
+const dom::Selector& SelectorArgument(duk_context* context, const char* member) {
+  // Scripts ask for the same selectors over and over; each is parsed once per thread.
+  thread_local std::unordered_map<std::string, std::optional<dom::Selector>> parsed;
+  const std::string text = TextAt(context, 0);
+  auto it = parsed.find(text);
+  if (it == parsed.end()) {
+    if (parsed.size() > 4096) parsed.clear();
+    it = parsed.emplace(text, dom::Selector::Parse(text)).first;
+  }
+  if (!it->second) {
+    ThrowError(DUK_ERR_SYNTAX_ERROR,
+               std::string("Failed to execute '") + member + "': '" + text + "' is not a valid selector.");
+  }
+  return *it->second;
+}
+
+duk_ret_t QuerySelector(duk_context* context) {
+  const Bound self = ThisNode(context);
+  const auto found = SelectorArgument(context, "querySelector").Select(self.node, true);
+  return ReturnNode(context, self.page, found.empty() ? nullptr : found.front());
+}
+
+duk_ret_t QuerySelectorAll(duk_context* context) {
+  const Bound self = ThisNode(context);
+  PushStaticList(context, self.page, SelectorArgument(context, "querySelectorAll").Select(self.node));
+  return 1;
+}
+
+duk_ret_t Matches(duk_context* context) {
+  const Bound self = ThisElement(context);
+  duk_push_boolean(context, SelectorArgument(context, "matches").Matches(self.node));
+  return 1;
+}
+
+duk_ret_t Closest(duk_context* context) {
+  const Bound self = ThisElement(context);
+  const dom::Selector& selector = SelectorArgument(context, "closest");
+  Node* at = &self.node;
+  while (at && !(at->IsElement() && selector.Matches(*at))) at = at->parent();
+  return ReturnNode(context, self.page, at);
+}
+
+duk_ret_t PushRectangle(duk_context* context) {
+  duk_push_object(context);
+  for (const char* key : {"top", "left", "right", "bottom", "width", "height", "x", "y"}) {
+    duk_push_int(context, 0);
+    duk_put_prop_string(context, -2, key);
+  }
+  return 1;
+}
+
+duk_ret_t GetBoundingClientRect(duk_context* context) {
+  ThisElement(context);
+  return PushRectangle(context);
+}
+
+// Without a layout every box is empty; a rendered element still has one (libraries tell
+// visible from hidden elements by that).
+duk_ret_t GetClientRects(duk_context* context) {
+  const Bound self = ThisElement(context);
+  duk_push_array(context);
+  if (IsRendered(self.node)) {
+    PushRectangle(context);
+    duk_put_prop_index(context, -2, 0);
+  }
+  return 1;
+}
+
+duk_ret_t GetZero(duk_context* context) {
+  ThisNode(context);
+  duk_push_int(context, 0);
+  return 1;
+}
+
+duk_ret_t IgnoreValue(duk_context* context) {
+  ThisNode(context);
+  return 0;
+}
+
+duk_ret_t GetOffsetParent(duk_context* context) {
+  const Bound self = ThisElement(context);
+  return ReturnNode(context, self.page, self.node.IsElement("body") ? nullptr : self.page.document().document().body());
+}
+
+duk_ret_t GetInnerText(duk_context* context) { return ReturnText(context, ThisElement(context).node.TextContent()); }
+
+duk_ret_t SetText(duk_context* context) {
+  const Bound self = ThisElement(context);
+  ReplaceChildrenWithText(self.page, self.node, NullableTextAt(context, 0));
+  return 0;
+}
+
+Node* Ancestor(const Node& node, std::string_view tag) {
+  Node* at = node.parent();
+  while (at && !at->IsElement(tag)) at = at->parent();
+  return at;
+}
+
+std::vector<Node*> Descendants(Node& root, std::initializer_list<std::string_view> tags) {
+  std::vector<Node*> found;
+  root.ForEachInTree([&](Node& node) {
+    if (&node != &root && node.IsElement() && std::find(tags.begin(), tags.end(), node.tagName()) != tags.end()) {
+      found.push_back(&node);
+    }
+    return true;
+  });
+  return found;
+}
+
+// Form controls: their value, checked and selected states live in their attributes, so that
+// copies, serialisation and selectors see what scripts set.
+std::string OptionValue(const Node& option) {
+  const std::string* value = option.FindAttribute("value");
+  return value ? *value : option.TextContent();
+}
+
+std::vector<Node*> Options(Node& select) { return Descendants(select, {"option"}); }
+
+long SelectedIndex(Node& select) {
+  const auto options = Options(select);
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    if (options[i]->FindAttribute("selected")) return static_cast<long>(i);
+  }
+  return options.empty() || select.FindAttribute("multiple") ? -1 : 0;
+}
+
+void SelectOption(Node& select, Node* chosen) {
+  for (Node* option : Options(select)) SetPresence(*option, "selected", option == chosen);
+}
+
+duk_ret_t GetValue(duk_context* context) {
+  Node& node = ThisElement(context).node;
+  if (node.IsElement("textarea")) return ReturnText(context, node.TextContent());
+  if (node.IsElement("option")) return ReturnText(context, OptionValue(node));
+  if (node.IsElement("select")) {
+    const auto options = Options(node);
+    const long index = SelectedIndex(node);
+    return ReturnText(context, index < 0 ? std::string() : OptionValue(*options[static_cast<std::size_t>(index)]));
+  }
+  const std::string* value = node.FindAttribute("value");
+  const std::string type = dom::ToLowerAscii(node.AttributeOr("type"));
+  if (value == nullptr && node.IsElement("input") && (type == "checkbox" || type == "radio")) return ReturnText(context, "on");
+  return ReturnText(context, value ? *value : std::string());
+}
+
+duk_ret_t SetValue(duk_context* context) {
+  const Bound self = ThisElement(context);
+  std::string value = NullableTextAt(context, 0);
+  if (self.node.IsElement("textarea")) {
+    ReplaceChildrenWithText(self.page, self.node, std::move(value));
+  } else if (self.node.IsElement("select")) {
+    const auto options = Options(self.node);
+    const auto chosen = std::find_if(options.begin(), options.end(), [&](Node* option) { return OptionValue(*option) == value; });
+    SelectOption(self.node, chosen == options.end() ? nullptr : *chosen);
+  } else {
+    self.node.SetAttribute("value", std::move(value));
+  }
+  return 0;
+}
+
+duk_ret_t GetChecked(duk_context* context) { return GetPresence<"checked">(context); }
+
+// Checking a radio button unchecks the others of its group (same name, same form).
+void UncheckGroup(PageObjects& page, Node& radio) {
+  const std::string* name = radio.FindAttribute("name");
+  if (name == nullptr || name->empty()) return;
+  Node* form = Ancestor(radio, "form");
+  Node& scope = form ? *form : page.document().document().root();
+  for (Node* other : Descendants(scope, {"input"})) {
+    if (other != &radio && other->AttributeOr("name") == *name && dom::EqualsIgnoringCase(other->AttributeOr("type"), "radio")) {
+      other->RemoveAttribute("checked");
+    }
+  }
+}
+
+duk_ret_t SetChecked(duk_context* context) {
+  const Bound self = ThisElement(context);
+  const bool checked = duk_to_boolean(context, 0);
+  SetPresence(self.node, "checked", checked);
+  if (checked && dom::EqualsIgnoringCase(self.node.AttributeOr("type"), "radio")) UncheckGroup(self.page, self.node);
+  return 0;
+}
+
+duk_ret_t GetSelected(duk_context* context) {
+  Node& node = ThisElement(context).node;
+  if (!node.IsElement("option")) return GetPresence<"selected">(context);
+  Node* select = Ancestor(node, "select");
+  const long index = select ? SelectedIndex(*select) : -1;
+  duk_push_boolean(context, node.FindAttribute("selected") || (index >= 0 && Options(*select)[static_cast<std::size_t>(index)] == &node));
+  return 1;
+}
+
+duk_ret_t SetSelected(duk_context* context) {
+  Node& node = ThisElement(context).node;
+  const bool selected = duk_to_boolean(context, 0);
+  Node* select = Ancestor(node, "select");
+  if (selected && select && !select->FindAttribute("multiple")) {
+    SelectOption(*select, &node);
+  } else {
+    SetPresence(node, "selected", selected);
+  }
+  return 0;
+}
+
+duk_ret_t GetSelectedIndex(duk_context* context) {
+  Node& node = ThisElement(context).node;
+  duk_push_int(context, node.IsElement("select") ? static_cast<duk_int_t>(SelectedIndex(node)) : -1);
+  return 1;
+}
+
+duk_ret_t SetSelectedIndex(duk_context* context) {
+  Node& node = ThisElement(context).node;
+  const auto options = Options(node);
+  const duk_int_t index = duk_to_int(context, 0);
+  SelectOption(node, index >= 0 && static_cast<std::size_t>(index) < options.size() ? options[static_cast<std::size_t>(index)] : nullptr);
+  return 0;
+}
+
+duk_ret_t GetOptions(duk_context* context) {
+  const Bound self = ThisElement(context);
+  PushLiveList(context, self.page, &self.node, ListKind::TagName, "option");
+  return 1;
+}
+
+duk_ret_t GetType(duk_context* context) {
+  const Node& node = ThisElement(context).node;
+  const std::string* type = node.FindAttribute("type");
+  if (node.IsElement("input")) return ReturnText(context, type && !type->empty() ? dom::ToLowerAscii(*type) : "text");
+  if (node.IsElement("button")) return ReturnText(context, type ? dom::ToLowerAscii(*type) : "submit");
+  if (node.IsElement("select")) return ReturnText(context, node.FindAttribute("multiple") ? "select-multiple" : "select-one");
+  if (node.IsElement("textarea")) return ReturnText(context, "textarea");
+  return ReturnText(context, type ? *type : std::string());
+}
+
+duk_ret_t GetDefaultValue(duk_context* context) {
+  const Node& node = ThisElement(context).node;
+  return ReturnText(context, node.IsElement("textarea") ? node.TextContent() : node.AttributeOr("value"));
+}
+
+duk_ret_t GetForm(duk_context* context) {
+  const Bound self = ThisElement(context);
+  return ReturnNode(context, self.page, Ancestor(self.node, "form"));
+}
+
+duk_ret_t GetElements(duk_context* context) {
+  const Bound self = ThisElement(context);
+  PushStaticList(context, self.page,
+                 Descendants(self.node, {"button", "fieldset", "input", "object", "output", "select", "textarea"}));
+  return 1;
+}
+
+duk_ret_t GetText(duk_context* context) { return ReturnText(context, ThisElement(context).node.TextContent()); }
+
+duk_ret_t GetTabIndex(duk_context* context) {
+  const Node& node = ThisElement(context).node;
+  const std::string* value = node.FindAttribute("tabindex");
+  static constexpr std::string_view kFocusable[] = {"a", "button", "input", "select", "textarea", "area"};
+  const bool focusable = std::find(std::begin(kFocusable), std::end(kFocusable), node.tagName()) != std::end(kFocusable);
+  duk_push_int(context, value ? std::atoi(value->c_str()) : (focusable ? 0 : -1));
+  return 1;
+}
+
+duk_ret_t SetTabIndex(duk_context* context) {
+  ThisElement(context).node.SetAttribute("tabindex", std::to_string(duk_to_int(context, 0)));
+  return 0;
+}
+
+// Tables: rows of the table's own sections, cells of a row.
+std::vector<Node*> Rows(Node& table) {
+  std::vector<Node*> rows;
+  for (Node* section : ChildElements(table)) {
+    if (section->IsElement("tr")) rows.push_back(section);
+    if (section->IsElement("thead") || section->IsElement("tbody") || section->IsElement("tfoot")) {
+      for (Node* row : ChildElements(*section)) {
+        if (row->IsElement("tr")) rows.push_back(row);
+      }
+    }
+  }
+  return rows;
+}
+
+duk_ret_t GetRows(duk_context* context) {
+  const Bound self = ThisElement(context);
+  PushStaticList(context, self.page, self.node.IsElement("table") ? Rows(self.node) : ChildElements(self.node));
+  return 1;
+}
+
+duk_ret_t GetCells(duk_context* context) {
+  const Bound self = ThisElement(context);
+  std::vector<Node*> cells = ChildElements(self.node);
+  std::erase_if(cells, [](Node* cell) { return !cell->IsElement("td") && !cell->IsElement("th"); });
+  PushStaticList(context, self.page, cells);
+  return 1;
+}
+
+duk_ret_t GetTBodies(duk_context* context) {
+  const Bound self = ThisElement(context);
+  std::vector<Node*> bodies = ChildElements(self.node);
+  std::erase_if(bodies, [](Node* section) { return !section->IsElement("tbody"); });
+  PushStaticList(context, self.page, bodies);
+  return 1;
+}
+
+// Inserts a new element named tag among siblings (at index, -1 or the count: at the end).
+duk_ret_t InsertNewChild(duk_context* context, PageObjects& page, Node& parent, const std::vector<Node*>& siblings,
+                         const char* tag) {
+  const duk_int_t index = duk_is_undefined(context, 0) ? -1 : duk_to_int(context, 0);
+  if (index < -1 || index > static_cast<duk_int_t>(siblings.size())) {
+    ThrowError(DUK_ERR_RANGE_ERROR, "IndexSizeError: The index provided (" + std::to_string(index) + ") is outside the allowed range.");
+  }
+  Node* before = index == -1 || index == static_cast<duk_int_t>(siblings.size()) ? nullptr : siblings[static_cast<std::size_t>(index)];
+  Node* container = before ? before->parent() : &parent;
+  return ReturnNode(context, page, container->InsertBefore(Node::Element(tag), before));
+}
+
+duk_ret_t InsertRow(duk_context* context) {
+  const Bound self = ThisElement(context);
+  const std::vector<Node*> rows = self.node.IsElement("table") ? Rows(self.node) : ChildElements(self.node);
+  Node* parent = &self.node;
+  if (self.node.IsElement("table") && rows.empty()) {
+    const auto bodies = ChildElements(self.node);
+    const auto body = std::find_if(bodies.begin(), bodies.end(), [](Node* s) { return s->IsElement("tbody"); });
+    parent = body != bodies.end() ? *body : self.node.AppendChild(Node::Element("tbody"));
+  } else if (!rows.empty()) {
+    parent = rows.back()->parent();
+  }
+  return InsertNewChild(context, self.page, *parent, rows, "tr");
+}
+
+duk_ret_t InsertCell(duk_context* context) {
+  const Bound self = ThisElement(context);
+  std::vector<Node*> cells = ChildElements(self.node);
+  std::erase_if(cells, [](Node* cell) { return !cell->IsElement("td") && !cell->IsElement("th"); });
+  return InsertNewChild(context, self.page, self.node, cells, "td");
+}
+
+duk_ret_t DeleteRow(duk_context* context) {
+  const Bound self = ThisElement(context);
+  const std::vector<Node*> rows = Rows(self.node);
+  duk_int_t index = duk_to_int(context, 0);
+  if (index == -1) index = static_cast<duk_int_t>(rows.size()) - 1;
+  if (index < 0 || index >= static_cast<duk_int_t>(rows.size())) {
+    if (rows.empty() && duk_to_int(context, 0) == -1) return 0;
+    ThrowError(DUK_ERR_RANGE_ERROR, "IndexSizeError: The index provided is outside the allowed range.");
+  }
+  Node* row = rows[static_cast<std::size_t>(index)];
+  self.page.document().AdoptDetached(row->parent()->RemoveChild(row));
+  return 0;
+}
+
+// click(): a checkbox or radio button changes first, and changes back when a listener cancels.
+duk_ret_t Click(duk_context* context) {
+  const Bound self = ThisElement(context);
+  const std::string type = dom::ToLowerAscii(self.node.AttributeOr("type"));
+  const bool toggles = self.node.IsElement("input") && (type == "checkbox" || type == "radio");
+  const bool wasChecked = self.node.FindAttribute("checked") != nullptr;
+  if (toggles) {
+    SetPresence(self.node, "checked", type == "radio" || !wasChecked);
+    if (type == "radio") UncheckGroup(self.page, self.node);
+  }
+  duk_push_this(context);
+  const duk_idx_t target = duk_get_top_index(context);
+  PushEvent(context, self.page, "click", true, true);
+  const bool proceeded = DispatchEvent(context, self.page, target);
+  if (toggles && !proceeded) SetPresence(self.node, "checked", wasChecked);
+  if (toggles && proceeded && wasChecked != (self.node.FindAttribute("checked") != nullptr)) {
+    PushEvent(context, self.page, "change", true, false);
+    DispatchEvent(context, self.page, target);
+  }
+  return 0;
+}
+
+template <Name Type>
+duk_ret_t FocusEvent(duk_context* context) {
+  const Bound self = ThisElement(context);
+  self.page.SetActiveElement(std::string_view(Type.value) == "focus" ? &self.node : nullptr);
+  duk_push_this(context);
+  const duk_idx_t target = duk_get_top_index(context);
+  PushEvent(context, self.page, Type.value, false, false);
+  DispatchEvent(context, self.page, target);
+  return 0;
+}
+
+duk_ret_t Reset(duk_context* context) {
+  ThisElement(context);
+  return 0;
+}
+
+constexpr Accessor kElementAccessors[] = {
+    {"tagName", Safe<GetTagName>, nullptr},
+    {"localName", Safe<GetLocalName>, nullptr},
+    {"id", Safe<GetTextAttribute<"id">>, Safe<SetTextAttribute<"id">>},
+    {"className", Safe<GetTextAttribute<"class">>, Safe<SetTextAttribute<"class">>},
+    {"attributes", Safe<GetAttributes>, nullptr},
+    {"children", Safe<GetChildren>, nullptr},
+    {"childElementCount", Safe<GetChildElementCount>, nullptr},
+    {"firstElementChild", Safe<GetFirstElementChild>, nullptr},
+    {"lastElementChild", Safe<GetLastElementChild>, nullptr},
+    {"previousElementSibling", Safe<GetPreviousElementSibling>, nullptr},
+    {"nextElementSibling", Safe<GetNextElementSibling>, nullptr},
+    {"innerHTML", Safe<GetInnerHtml>, Safe<SetInnerHtml>},
+    {"outerHTML", Safe<GetOuterHtml>, Safe<SetOuterHtml>},
+    {"clientWidth", Safe<GetZero>, nullptr},
+    {"clientHeight", Safe<GetZero>, nullptr},
+    {"clientTop", Safe<GetZero>, nullptr},
+    {"clientLeft", Safe<GetZero>, nullptr},
+    {"scrollWidth", Safe<GetZero>, nullptr},
+    {"scrollHeight", Safe<GetZero>, nullptr},
+    {"scrollTop", Safe<GetZero>, Safe<IgnoreValue>},
+    {"scrollLeft", Safe<GetZero>, Safe<IgnoreValue>},
+};
+
+constexpr Method kElementMethods[] = {
+    {"getAttribute", Safe<GetAttribute>, 1},
+    {"setAttribute", Safe<SetAttribute>, 2},
+    {"removeAttribute", Safe<RemoveAttribute>, 1},
+    {"hasAttribute", Safe<HasAttribute>, 1},
+    {"hasAttributes", Safe<HasAttributes>, 0},
+    {"getElementsByTagName", Safe<GetElementsByTagName>, 1},
+    {"getElementsByClassName", Safe<GetElementsByClassName>, 1},
+    {"querySelector", Safe<QuerySelector>, 1},
+    {"querySelectorAll", Safe<QuerySelectorAll>, 1},
+    {"matches", Safe<Matches>, 1},
+    {"webkitMatchesSelector", Safe<Matches>, 1},
+    {"closest", Safe<Closest>, 1},
+    {"insertAdjacentHTML", Safe<InsertAdjacentHtml>, 2},
+    {"getBoundingClientRect", Safe<GetBoundingClientRect>, 0},
+    {"getClientRects", Safe<GetClientRects>, 0},
+};
+
+constexpr Accessor kHtmlElementAccessors[] = {
+    {"title", Safe<GetTextAttribute<"title">>, Safe<SetTextAttribute<"title">>},
+    {"lang", Safe<GetTextAttribute<"lang">>, Safe<SetTextAttribute<"lang">>},
+    {"dir", Safe<GetTextAttribute<"dir">>, Safe<SetTextAttribute<"dir">>},
+    {"name", Safe<GetTextAttribute<"name">>, Safe<SetTextAttribute<"name">>},
+    {"rel", Safe<GetTextAttribute<"rel">>, Safe<SetTextAttribute<"rel">>},
+    {"alt", Safe<GetTextAttribute<"alt">>, Safe<SetTextAttribute<"alt">>},
+    {"target", Safe<GetTextAttribute<"target">>, Safe<SetTextAttribute<"target">>},
+    {"method", Safe<GetTextAttribute<"method">>, Safe<SetTextAttribute<"method">>},
+    {"htmlFor", Safe<GetTextAttribute<"for">>, Safe<SetTextAttribute<"for">>},
+    {"placeholder", Safe<GetTextAttribute<"placeholder">>, Safe<SetTextAttribute<"placeholder">>},
+    {"href", Safe<GetAddressAttribute<"href">>, Safe<SetTextAttribute<"href">>},
+    {"src", Safe<GetAddressAttribute<"src">>, Safe<SetTextAttribute<"src">>},
+    {"action", Safe<GetAddressAttribute<"action">>, Safe<SetTextAttribute<"action">>},
+    {"disabled", Safe<GetPresence<"disabled">>, Safe<SetPresenceFromValue<"disabled">>},
+    {"readOnly", Safe<GetPresence<"readonly">>, Safe<SetPresenceFromValue<"readonly">>},
+    {"multiple", Safe<GetPresence<"multiple">>, Safe<SetPresenceFromValue<"multiple">>},
+    {"hidden", Safe<GetPresence<"hidden">>, Safe<SetPresenceFromValue<"hidden">>},
+    {"defer", Safe<GetPresence<"defer">>, Safe<SetPresenceFromValue<"defer">>},
+    {"async", Safe<GetPresence<"async">>, Safe<SetPresenceFromValue<"async">>},
+    {"defaultChecked", Safe<GetPresence<"checked">>, Safe<SetPresenceFromValue<"checked">>},
+    {"defaultSelected", Safe<GetPresence<"selected">>, Safe<SetPresenceFromValue<"selected">>},
+    {"checked", Safe<GetChecked>, Safe<SetChecked>},
+    {"selected", Safe<GetSelected>, Safe<SetSelected>},
+    {"value", Safe<GetValue>, Safe<SetValue>},
+    {"defaultValue", Safe<GetDefaultValue>, Safe<SetTextAttribute<"value">>},
+    {"type", Safe<GetType>, Safe<SetTextAttribute<"type">>},
+    {"selectedIndex", Safe<GetSelectedIndex>, Safe<SetSelectedIndex>},
+    {"options", Safe<GetOptions>, nullptr},
+    {"form", Safe<GetForm>, nullptr},
+    {"elements", Safe<GetElements>, nullptr},
+    {"text", Safe<GetText>, Safe<SetText>},
+    {"innerText", Safe<GetInnerText>, Safe<SetText>},
+    {"tabIndex", Safe<GetTabIndex>, Safe<SetTabIndex>},
+    {"rows", Safe<GetRows>, nullptr},
+    {"cells", Safe<GetCells>, nullptr},
+    {"tBodies", Safe<GetTBodies>, nullptr},
+    {"offsetWidth", Safe<GetZero>, nullptr},
+    {"offsetHeight", Safe<GetZero>, nullptr},
+    {"offsetTop", Safe<GetZero>, nullptr},
+    {"offsetLeft", Safe<GetZero>, nullptr},
+    {"offsetParent", Safe<GetOffsetParent>, nullptr},
+};
+
+constexpr Method kHtmlElementMethods[] = {
+    {"click", Safe<Click>, 0},
+    {"focus", Safe<FocusEvent<"focus">>, 0},
+    {"blur", Safe<FocusEvent<"blur">>, 0},
+    {"reset", Safe<Reset>, 0},
+    {"insertRow", Safe<InsertRow>, 1},
+    {"deleteRow", Safe<DeleteRow>, 1},
+    {"insertCell", Safe<InsertCell>, 1},
+};
+
+}  // namespace
+
+void InstallElementMembers(duk_context* context, PageObjects& page) {
+  AddMembers(context, page, PrototypeKind::Element, kElementAccessors, kElementMethods);
+  AddMembers(context, page, PrototypeKind::HtmlElement, kHtmlElementAccessors, kHtmlElementMethods);
+  // Documents and fragments search their nodes as elements do.
+  const auto searches = std::span(kElementMethods).subspan(5, 4);
+  for (const PrototypeKind kind : {PrototypeKind::Document, PrototypeKind::Fragment}) {
+    PushPrototype(context, page, kind);
+    DefineMethods(context, -1, searches);
+    DefineAccessors(context, -1, std::span(kElementAccessors).subspan(5, 4));
+    duk_pop(context);
+  }
+}
+
+}  // namespace ombrix::host::page

@@ -1,0 +1,109 @@
+// The object model that a page's scripts see: the nodes of its document as script objects
+// (one per node, made on first use and kept while the page lives, so that identity and the
+// page's own properties on them hold), their prototypes and constructors, events, style, and
+// the browser objects of the window. Members are native functions on the prototypes, so that
+// the engine's own property lookup resolves a member and a call goes straight to the tree,
+// with no name lookup or automation values in between. One per page window, on its thread;
+// the bindings of every page on a thread check that their page still lives before use.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+struct duk_hthread;
+
+namespace ombrix::dom {
+class DocumentObject;
+class Node;
+}  // namespace ombrix::dom
+
+namespace ombrix::host::script {
+class ScriptWindow;
+}  // namespace ombrix::host::script
+
+namespace ombrix::host::page {
+
+// What the browser does for the page's objects.
+struct PageHooks {
+  // Loads and runs an external script inserted by a script, later and in order of insertion;
+  // done tells whether it loaded.
+  std::function<void(std::u16string url, std::function<void(bool loaded)> done)> loadScript;
+  // Runs the text of an inline script inserted by a script, now.
+  std::function<void(std::u16string_view text)> runScript;
+  std::u16string userAgent;
+  std::u16string appVersion;
+};
+
+enum class PrototypeKind { EventTarget, Node, CharacterData, Text, Comment, Element, HtmlElement, Document, Doctype,
+                           Fragment, NodeList, Event, Count };
+
+class PageObjects {
+ public:
+  PageObjects(script::ScriptWindow& window, dom::DocumentObject& document, PageHooks hooks);
+  ~PageObjects();
+  PageObjects(const PageObjects&) = delete;
+  PageObjects& operator=(const PageObjects&) = delete;
+
+  // Events that the browser fires: at the document (readystatechange, DOMContentLoaded, which
+  // bubbles to the window) and at the window (load, unload).
+  void FireDocumentEvent(std::string_view type, bool bubbles);
+  void FireWindowEvent(std::string_view type);
+  void FireNodeEvent(dom::Node* node, std::string_view type, bool bubbles);
+
+  // For the bindings.
+  static bool IsLive(const PageObjects* page);
+  dom::DocumentObject& document() { return m_document; }
+  // The document whose root is documentNode: the page's own, or one that a script made.
+  dom::DocumentObject& DocumentOf(const dom::Node& documentNode);
+  // A new empty document (implementation.createHTMLDocument), kept while the page lives.
+  dom::Node* CreateDocument(const std::string& title);
+  const PageHooks& hooks() const { return m_hooks; }
+  duk_hthread* context() const { return m_context; }
+  // Pushes the window's global object (whatever context runs: callbacks may run on another).
+  void PushGlobal(duk_hthread* context) const;
+  // Pushes the script object of node (null for none).
+  void PushNode(duk_hthread* context, dom::Node* node);
+  void* Prototype(PrototypeKind kind) const { return m_prototypes[static_cast<int>(kind)]; }
+  // Keeps an object of the page (at the top of the stack, which stays) until the page goes.
+  void KeepAlive(duk_hthread* context);
+  // A live list's position in the page's table, the same for the same root, kind and key.
+  struct LiveList {
+    dom::Node* root;
+    int kind;
+    std::string key;
+    std::vector<dom::Node*> nodes;
+    std::uint64_t version = ~std::uint64_t{0};
+    void* object = nullptr;  // the script object, made once
+  };
+  std::size_t FindOrAddList(dom::Node* root, int kind, const std::string& key, bool* added);
+  LiveList& List(std::size_t index) { return m_lists[index]; }
+  dom::Node* activeElement() const { return m_activeElement; }
+  void SetActiveElement(dom::Node* element) { m_activeElement = element; }
+  // Scripts inserted by scripts run once.
+  bool MarkScriptStarted(const dom::Node* script) { return m_startedScripts.insert(script).second; }
+
+ private:
+  void MakePrototypes();
+
+  script::ScriptWindow& m_window;
+  duk_hthread* m_context;
+  dom::DocumentObject& m_document;
+  PageHooks m_hooks;
+  void* m_global = nullptr;
+  void* m_prototypes[static_cast<int>(PrototypeKind::Count)] = {};
+  std::unordered_map<const dom::Node*, void*> m_wrappers;
+  std::vector<LiveList> m_lists;
+  std::unordered_map<std::string, std::size_t> m_listIndex;
+  std::unordered_set<const dom::Node*> m_startedScripts;
+  std::vector<std::unique_ptr<void, void (*)(void*)>> m_madeDocuments;
+  unsigned m_kept = 0;
+  dom::Node* m_activeElement = nullptr;
+};
+
+}  // namespace ombrix::host::page
