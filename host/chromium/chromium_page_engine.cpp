@@ -75,7 +75,8 @@ ChromiumPageEngine::ChromiumPageEngine(BrowserWindow& window, std::shared_ptr<Ch
       m_browser(std::move(browser)),
       m_session(std::make_shared<ChromiumScriptSession>(GetCurrentThreadId(), m_browser, debug::DebugService::instance())),
       m_objects(std::make_shared<PageObjects>(m_browser)),
-      m_loadLimit(loadLimit) {
+      m_loadLimit(loadLimit),
+      m_view(window.documentView(), m_browser) {
   m_browser->SetPageEventHandler([this](const std::string& method, const std::string& params) { HandleEvent(method, params); });
   m_browser->Call("Runtime.enable");
   m_browser->Call("Page.enable");
@@ -213,6 +214,7 @@ void ChromiumPageEngine::Navigate(const std::u16string& url) {
     m_loaded = false;
   }
   m_live = true;
+  m_view.PageShown();
   const DevToolsReply navigated = m_browser->Call("Page.navigate", Dump(json{{"url", WideToUtf8(url)}}), m_loadLimit);
   if (!navigated.ok || json::parse(navigated.result).contains("errorText")) return;
   std::unique_lock lock(m_loadMutex);

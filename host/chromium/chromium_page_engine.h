@@ -18,6 +18,7 @@
 
 #include "host/browser/page_engine.h"
 #include "host/chromium/chromium_browser.h"
+#include "host/chromium/chromium_document_view.h"
 #include "host/chromium/chromium_script_session.h"
 
 namespace ombrix::host {
@@ -60,6 +61,7 @@ class ChromiumPageEngine final : public PageEngine {
   std::shared_ptr<ChromiumScriptSession> m_session;
   std::shared_ptr<PageObjects> m_objects;
   std::chrono::milliseconds m_loadLimit;
+  ChromiumDocumentView m_view;
   std::vector<ChromiumPageWindow*> m_windows;
   std::vector<std::string> m_pageScripts;     // for the next top-level page, in order
   std::vector<std::string> m_installed;       // the identifiers of the scripts installed

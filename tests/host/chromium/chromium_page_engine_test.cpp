@@ -22,6 +22,10 @@
 #include "platform/com/safearray.h"
 #include "platform/com/variant.h"
 #include "platform/interfaces/exdispid.h"
+#include "platform/gdi/device_context.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/window_capture.h"
+#include "platform/user/window_position.h"
 #include "platform/interfaces/mshtml.h"
 #include "tests/host/chromium/chromium_test_support.h"
 #include "tests/support/host_fixture.h"
@@ -261,6 +265,35 @@ TEST_F(ChromiumPage, NativeCallsArriveInOrderWithTheirArgumentsWhileThePageGoesO
   };
   EXPECT_EQ(recorder->WaitForCalls(expected.size()), expected);
   EXPECT_EQ(titleMeanwhile, "went on");
+}
+
+TEST_F(ChromiumPage, TheDocumentViewShowsThePageAsChromiumDrewItAtTheViewsSize) {
+  m_fixture.server().ServeText("/bars.html", "text/html",
+                               "<html><body style='margin:0'><div style='height:40px;background:#f00'></div>"
+                               "<div style='height:40px;background:#0f0'></div>"
+                               "<div style='height:40px;width:50%;background:#00f'></div></body></html>");
+  Open(Options(), Utf8ToWide(m_fixture.server().Url("/bars.html")));
+  HBITMAP picture = gdi::CaptureWindow(m_window->documentView());
+  ASSERT_NE(picture, nullptr);
+  RECT view{};
+  GetClientRect(m_window->documentView(), &view);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ previous = SelectObject(dc, picture);
+  struct Probe {
+    int x, y;
+    COLORREF colour;
+  };
+  // Rows in the page's order; the half-wide bar ends at half the view's width.
+  const int right = view.right - 2;
+  for (const Probe& probe : std::vector<Probe>{{right, 20, RGB(255, 0, 0)},
+                                               {right, 60, RGB(0, 255, 0)},
+                                               {view.right / 2 - 2, 100, RGB(0, 0, 255)},
+                                               {view.right / 2 + 2, 100, RGB(255, 255, 255)},
+                                               {right, 140, RGB(255, 255, 255)}})
+    EXPECT_EQ(GetPixel(dc, probe.x, probe.y), probe.colour) << probe.x << "," << probe.y;
+  SelectObject(dc, previous);
+  DeleteDC(dc);
+  DeleteObject(picture);
 }
 
 class ChromiumBreaks : public ChromiumPage {

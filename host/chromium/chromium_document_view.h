@@ -1,0 +1,38 @@
+// The window's document view ("Shell DocObject View") showing what chromium drew: once the
+// page is shown, chromium lays it out at the view's size (and again when the view is resized),
+// and each paint of the view draws a picture of the page taken then.
+//
+// Owns: the view's subclassing (undone at destruction). Thread: the window's thread.
+#pragma once
+
+#include <memory>
+
+#include "host/chromium/chromium_browser.h"
+#include "host/chromium/page_picture.h"
+#include "platform/user/window.h"
+
+namespace ombrix::host::chromium {
+
+class ChromiumDocumentView {
+ public:
+  ChromiumDocumentView(HWND view, std::shared_ptr<ChromiumBrowser> browser);
+  ~ChromiumDocumentView();
+  ChromiumDocumentView(const ChromiumDocumentView&) = delete;
+  ChromiumDocumentView& operator=(const ChromiumDocumentView&) = delete;
+
+  // The page is shown from now on: it gets the view's size.
+  void PageShown();
+
+ private:
+  static LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void Paint();
+  void FitPageToView();
+
+  HWND m_view;
+  WNDPROC m_previous;
+  std::shared_ptr<ChromiumBrowser> m_browser;
+  PagePicture m_picture;
+  bool m_shown = false;
+};
+
+}  // namespace ombrix::host::chromium
