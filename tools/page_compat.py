@@ -53,7 +53,9 @@ def ombrix_lines(url, ombrix, registry):
     result = subprocess.run([ombrix, "run", "--json", "--registry", registry, "--timeout", "20", url],
                             capture_output=True, text=True, timeout=120)
     report = json.loads(result.stdout)
-    errors = ["error: " + error.get("description", "") for error in report.get("errors", [])]
+    errors = ["error: %s%s" % (error.get("description", ""), "".join(
+        " at %s:%s" % (frame.get("file"), frame.get("line")) for frame in error.get("frames", [])[:3]))
+        for error in report.get("errors", [])]
     return [entry["text"] for entry in report["console"]] + errors
 
 

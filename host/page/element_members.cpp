@@ -9,6 +9,7 @@
 #include "host/dom/html_document.h"
 #include "host/dom/html_parser.h"
 #include "host/dom/markup_serializer.h"
+#include "host/dom/url_parts.h"
 #include "host/page/binding_support.h"
 #include "host/page/page_bindings.h"
 #include "platform/base/text_conversion.h"
@@ -55,6 +56,14 @@ duk_ret_t GetAddressAttribute(duk_context* context) {
   const Bound self = ThisElement(context);
   const std::string* value = self.node.FindAttribute(Attribute.value);
   return ReturnText(context, value ? Resolved(self.page, *value) : std::string());
+}
+
+// A link's address parts (protocol, host, ...), from its resolved href.
+template <std::string dom::UrlParts::*Part>
+duk_ret_t GetHrefPart(duk_context* context) {
+  const Bound self = ThisElement(context);
+  const std::string* href = self.node.FindAttribute("href");
+  return ReturnText(context, href ? dom::SplitUrl(Resolved(self.page, *href)).*Part : std::string());
 }
 
 void SetPresence(Node& node, std::string_view attribute, bool present) {
@@ -707,6 +716,14 @@ constexpr Accessor kHtmlElementAccessors[] = {
     {"href", Safe<GetAddressAttribute<"href">>, Safe<SetTextAttribute<"href">>},
     {"src", Safe<GetAddressAttribute<"src">>, Safe<SetTextAttribute<"src">>},
     {"action", Safe<GetAddressAttribute<"action">>, Safe<SetTextAttribute<"action">>},
+    {"protocol", Safe<GetHrefPart<&dom::UrlParts::protocol>>, nullptr},
+    {"host", Safe<GetHrefPart<&dom::UrlParts::host>>, nullptr},
+    {"hostname", Safe<GetHrefPart<&dom::UrlParts::hostname>>, nullptr},
+    {"port", Safe<GetHrefPart<&dom::UrlParts::port>>, nullptr},
+    {"pathname", Safe<GetHrefPart<&dom::UrlParts::pathname>>, nullptr},
+    {"search", Safe<GetHrefPart<&dom::UrlParts::search>>, nullptr},
+    {"hash", Safe<GetHrefPart<&dom::UrlParts::hash>>, nullptr},
+    {"origin", Safe<GetHrefPart<&dom::UrlParts::origin>>, nullptr},
     {"disabled", Safe<GetPresence<"disabled">>, Safe<SetPresenceFromValue<"disabled">>},
     {"readOnly", Safe<GetPresence<"readonly">>, Safe<SetPresenceFromValue<"readonly">>},
     {"multiple", Safe<GetPresence<"multiple">>, Safe<SetPresenceFromValue<"multiple">>},

@@ -181,6 +181,8 @@ TEST_F(PageObjects, StyleAndTheBrowserObjects) {
       {u"navigator.userAgent", u"Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 6.1; Trident/4.0)"},
       {u"navigator.appName + ' ' + navigator.appVersion.split(' ')[0]", u"Microsoft Internet Explorer 4.0"},
       {u"screen.width > 0 && screen.colorDepth", u"24"},
+      {u"location.protocol + ' ' + location.host + ' ' + location.pathname + ' ' + location.search", u"memory: objects /page.html "},
+      {u"var a = document.getElementById('link'); a.protocol + ' ' + a.pathname + ' ' + a.search + ' ' + a.hash", u"memory: /other.html ?q=1 #h"},
       {u"typeof JSON.stringify + ' ' + JSON.stringify({a: [1, 'b']})", u"function {\"a\":[1,\"b\"]}"},
   });
 }
