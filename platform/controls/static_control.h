@@ -45,3 +45,8 @@ constexpr WORD STN_CLICKED = 0;
 constexpr WORD STN_DBLCLK = 1;
 constexpr WORD STN_ENABLE = 2;
 constexpr WORD STN_DISABLE = 3;
+
+// Owns: nothing; bitmaps (STM_SETIMAGE, or loaded from a template's picture) and icons
+// (STM_SETICON) stay the caller's.
+// Thread: its own window's.
+// Not implemented: enhanced metafiles, SS_OWNERDRAW drawing, icons named in templates.

@@ -19,3 +19,7 @@ constexpr int kSystemIconSize = 32;
 // Shared handles (never destroyed); nullptr with ERROR_RESOURCE_NAME_NOT_FOUND otherwise.
 HICON LoadIconW(HINSTANCE module, LPCWSTR name);
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+
+// Owns: nothing; the icons are shared and live as long as the process.
+// Thread: any.
+// Not implemented: icons of modules (ICON resources), DrawIconEx, sizes other than 32 x 32.
