@@ -27,6 +27,7 @@ using ombrix::controls::PaintScope;
 // Extra window bytes.
 constexpr int kFontOffset = 0;
 constexpr int kImageOffset = static_cast<int>(sizeof(LONG_PTR));
+constexpr int kLoadedImageOffset = 2 * static_cast<int>(sizeof(LONG_PTR));  // the picture it loaded itself
 
 DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)); }
 HFONT Font(HWND hwnd) { return reinterpret_cast<HFONT>(GetWindowLongPtrW(hwnd, kFontOffset)); }
@@ -136,9 +137,15 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       // A picture in a dialog template names its bitmap resource by number.
       const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
       if ((Style(hwnd) & SS_TYPEMASK) == SS_BITMAP && create->lpszName && IS_INTRESOURCE(create->lpszName))
-        if (HBITMAP picture = LoadBitmapW(create->hInstance, create->lpszName)) SetImage(hwnd, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
+        if (HBITMAP picture = LoadBitmapW(create->hInstance, create->lpszName)) {
+          SetWindowLongPtrW(hwnd, kLoadedImageOffset, reinterpret_cast<LONG_PTR>(picture));
+          SetImage(hwnd, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
+        }
       return 0;
     }
+    case WM_NCDESTROY:
+      if (auto loaded = reinterpret_cast<HBITMAP>(GetWindowLongPtrW(hwnd, kLoadedImageOffset))) DeleteObject(loaded);
+      return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_PAINT: Paint(hwnd); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETFONT:
@@ -170,7 +177,7 @@ const bool g_registered = [] {
   WNDCLASSEXW staticClass;
   staticClass.style = CS_DBLCLKS | CS_PARENTDC;
   staticClass.lpfnWndProc = StaticProc;
-  staticClass.cbWndExtra = 2 * static_cast<int>(sizeof(LONG_PTR));
+  staticClass.cbWndExtra = 3 * static_cast<int>(sizeof(LONG_PTR));
   staticClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   staticClass.lpszClassName = WC_STATIC;
   ombrix::user::RegisterSystemClass(staticClass);

@@ -46,7 +46,7 @@ constexpr WORD STN_DBLCLK = 1;
 constexpr WORD STN_ENABLE = 2;
 constexpr WORD STN_DISABLE = 3;
 
-// Owns: nothing; bitmaps (STM_SETIMAGE, or loaded from a template's picture) and icons
-// (STM_SETICON) stay the caller's.
+// Owns: the bitmap it loads for a template's picture (deleted with the window); bitmaps of
+// STM_SETIMAGE and icons of STM_SETICON stay the caller's.
 // Thread: its own window's.
 // Not implemented: enhanced metafiles, SS_OWNERDRAW drawing, icons named in templates.

@@ -114,6 +114,8 @@ TEST(AboutDialog, ShowsTheSnapshotOfEachStateOnWhite) {
     EXPECT_EQ(wanted.width, 40);
     EXPECT_EQ(wanted.height, 39);
     EXPECT_TRUE(sight.status == wanted) << "status picture " << expected->bitmap;
+    BITMAP logo{};
+    EXPECT_EQ(GetObjectW(sight.logo, sizeof(logo), &logo), 0) << "the logo the control loaded went with it";
     for (COLORREF background : {sight.dialogBackground, sight.diagnosticsBackground, sight.logBackground})
       EXPECT_EQ(background, RGB(255, 255, 255));
   }

@@ -16,6 +16,7 @@ namespace ombrix::test {
 struct AboutSight {
   std::u16string version, diagnostics, log, credits;
   BitmapPixels status;
+  HBITMAP logo = nullptr;  // the picture the logo control loaded from the template
   COLORREF dialogBackground = 0, diagnosticsBackground = 0, logBackground = 0;
 };
 
@@ -46,6 +47,8 @@ inline AboutSight OpenAbout(BYTE bhoLoaded, const std::string& screenshot) {
       sight.credits = ControlText(GetDlgItem(dialog, IDC_ABOUT_CREDITS));
       sight.status = PixelsOf(reinterpret_cast<HBITMAP>(
           SendMessageW(GetDlgItem(dialog, IDC_ABOUT_STATUS), STM_GETIMAGE, IMAGE_BITMAP, 0)));
+      sight.logo = reinterpret_cast<HBITMAP>(
+          SendMessageW(GetDlgItem(dialog, IDC_ABOUT_LOGO), STM_GETIMAGE, IMAGE_BITMAP, 0));
       HBITMAP picture = ombrix::gdi::CaptureWindow(dialog);
       sight.dialogBackground = PixelAt(picture, dialog, GetDlgItem(dialog, IDC_ABOUT_LOG_LABEL));
       sight.diagnosticsBackground = PixelAt(picture, dialog, GetDlgItem(dialog, IDC_ABOUT_DIAGNOSTICS));
