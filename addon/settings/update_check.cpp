@@ -1,6 +1,8 @@
 #include "addon/settings/update_check.h"
 
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "addon/module/module_helpers.h"
@@ -8,18 +10,6 @@
 #include "platform/base/text_conversion.h"
 #include "platform/framework/internet_session.h"
 #include "platform/user/message_box.h"
-
-namespace {
-
-std::u16string AnsiBytesToWide(const char* bytes, int count) {
-  if (count <= 0) return {};
-  std::u16string wide(static_cast<std::size_t>(count), u'\0');
-  const int written = MultiByteToWideChar(CP_ACP, 0, bytes, count, wide.data(), count);
-  wide.resize(static_cast<std::size_t>(written > 0 ? written : 0));
-  return wide;
-}
-
-}  // namespace
 
 bool DownloadTextFile(const std::u16string& url, std::u16string& text) {
   text.clear();
@@ -29,7 +19,8 @@ bool DownloadTextFile(const std::u16string& url, std::u16string& text) {
     std::unique_ptr<CStdioFile> file(session.OpenURL(url.c_str(), 1, kUpdateOpenFlags));
     UINT read = file->Read(buffer.data(), kUpdateBufferBytes);
     if (read >= kUpdateBufferBytes) read = kUpdateBufferBytes - 1;
-    text = AnsiBytesToWide(buffer.data(), static_cast<int>(read));
+    // The bytes end where they were terminated: at the count read, or at a NUL among them.
+    text = ombrix::AnsiToWide(std::string(buffer.data(), strnlen(buffer.data(), read)));
     file->Close();
     session.Close();
     return true;

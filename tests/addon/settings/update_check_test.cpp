@@ -34,6 +34,7 @@ std::vector<DownloadCase> DownloadCases() {
       {"exactly 9999 bytes", Server::VersionFile, std::string(9999, 'w'), 200, true, std::string(9999, 'w')},
       {"an error page", Server::VersionFile, "<h1>Not Found</h1>", 404, true, "<h1>Not Found</h1>"},
       {"ANSI text", Server::VersionFile, "caf\xE9", 200, true, "caf\xE9"},
+      {"a NUL ends the text", Server::VersionFile, std::string("0.4\0junk", 8), 200, true, "0.4"},
       {"a refused connection", Server::Refused, "", 0, false, ""},
       {"a server that never answers", Server::Silent, "", 0, false, ""},
   };
