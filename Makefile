@@ -17,8 +17,15 @@ configure: deps
 build: configure
 	@cmake --build build -j $(JOBS)
 
+# With a display the browser opens in a window on it; without one the report of a run is
+# printed instead.
 run: build
-	build/bin/ombrix run $(PAGE)
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  build/bin/ombrix browse $(PAGE); \
+	else \
+	  build/bin/ombrix run $(PAGE); \
+	  echo "(no display: set DISPLAY or WAYLAND_DISPLAY for the browser window, or run it as: xvfb-run make run)"; \
+	fi
 
 test: test-plain test-asan test-tsan
 

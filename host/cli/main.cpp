@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "host/cli/subcommand.h"
@@ -26,6 +27,12 @@ void PrintHelp(std::FILE* out) {
 
 }  // namespace
 
+bool LooksLikePage(std::string_view argument) {
+  if (argument.find("://") != std::string_view::npos || argument.starts_with("about:")) return true;
+  std::error_code error;
+  return std::filesystem::is_regular_file(std::filesystem::path(argument), error);
+}
+
 const std::vector<Subcommand>& Subcommands() { return Registry(); }
 
 SubcommandRegistration::SubcommandRegistration(const Subcommand& command) { Registry().push_back(command); }
@@ -42,6 +49,11 @@ int main(int argc, char** argv) {
   const std::string_view name = argv[1];
   for (const Subcommand& command : Subcommands()) {
     if (command.name == name) return command.run(std::span<char* const>(argv + 2, argv + argc));
+  }
+  // `ombrix PAGE` browses the page.
+  if (LooksLikePage(name)) {
+    for (const Subcommand& command : Subcommands())
+      if (command.name == "browse") return command.run(std::span<char* const>(argv + 1, argv + argc));
   }
   std::fprintf(stderr, "ombrix: unknown command '%s' (see ombrix --help)\n", argv[1]);
   return 2;

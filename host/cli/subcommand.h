@@ -17,6 +17,8 @@ struct Subcommand {
 };
 
 const std::vector<Subcommand>& Subcommands();
+// An address or the path of a file: what `ombrix PAGE` opens.
+bool LooksLikePage(std::string_view argument);
 
 struct SubcommandRegistration {
   explicit SubcommandRegistration(const Subcommand& command);

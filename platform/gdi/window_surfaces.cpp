@@ -10,6 +10,7 @@
 #include "platform/gdi/objects.h"
 #include "platform/gdi/png_output.h"
 #include "platform/gdi/window_capture.h"
+#include "platform/user/desktop_observer.h"
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
 #include "platform/user/window_position.h"
@@ -24,6 +25,22 @@ RECT Intersect(const RECT& a, const RECT& b) {
   if (r.right < r.left) r.right = r.left;
   if (r.bottom < r.top) r.bottom = r.top;
   return r;
+}
+
+// Invalidates the visible children of `window` that meet `area` (pixels of its top-level image).
+void RepaintChildrenWithin(HWND window, const RECT& area) {
+  HWND root = GetAncestor(window, GA_ROOT);
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child)) continue;
+    RECT client{};
+    GetClientRect(child, &client);
+    POINT at{0, 0};
+    MapWindowPoints(child, root, &at, 1);
+    RECT met = Intersect(area, {at.x, at.y, at.x + client.right, at.y + client.bottom});
+    if (met.right <= met.left || met.bottom <= met.top) continue;
+    RECT local = {met.left - at.x, met.top - at.y, met.right - at.x, met.bottom - at.y};
+    InvalidateRect(child, &local, TRUE);
+  }
 }
 
 class WindowSurfaces final : public user::DeviceContextProvider {
@@ -49,7 +66,16 @@ class WindowSurfaces final : public user::DeviceContextProvider {
     return AddDc(MakeContext(image, origin, area));
   }
 
-  void ReleaseWindowDC(HWND, HDC dc) override { RemoveDc(dc); }
+  void ReleaseWindowDC(HWND window, HDC dc) override {
+    std::shared_ptr<DeviceContext> context = RemoveDc(dc);
+    user::DesktopObserver* observer = user::CurrentDesktopObserver();
+    if (!observer || !context) return;
+    // A parent draws over its children's places in the shared image: on a desktop they paint
+    // again on top, as they would stand in front of it.
+    RepaintChildrenWithin(window, context->attributes.clip);
+    HWND root = GetAncestor(window, GA_ROOT);
+    observer->SurfaceChanged(root ? root : window);
+  }
 
   std::shared_ptr<PixelBitmap> surface(HWND root) {
     RECT bounds{};
@@ -124,6 +150,14 @@ HBITMAP CaptureWindow(HWND window) {
   object->type = OBJ_BITMAP;
   object->bitmap = copy;
   return reinterpret_cast<HBITMAP>(AddObject(object));
+}
+
+bool ReadWindowSurface(HWND root, const std::function<void(const std::uint32_t*, int, int)>& reader) {
+  if (!IsWindow(root) || GetAncestor(root, GA_ROOT) != root) return false;
+  auto image = Surfaces().surface(root);
+  std::lock_guard lock(image->mutex());
+  reader(image->row(0), image->width(), image->height());
+  return true;
 }
 
 bool SaveWindowAsPng(HWND window, const std::filesystem::path& file) {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/base/global_memory.h"
@@ -13,6 +14,7 @@
 #include "platform/base/text_conversion.h"
 #include "platform/base/thread.h"
 #include "platform/base/winerror.h"
+#include "platform/user/desktop_observer.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ class Clipboard {
   HWND openWindow = nullptr;
   HWND owner = nullptr;
   std::map<UINT, HGLOBAL> data;
+  bool changedSinceOpen = false;
 
   bool OpenedHere() const { return openThread != 0 && openThread == GetCurrentThreadId(); }
   void Free() {
@@ -92,6 +95,8 @@ BOOL CloseClipboard() {
   CompleteTextFormats(clipboard);
   clipboard.openThread = 0;
   clipboard.openWindow = nullptr;
+  if (std::exchange(clipboard.changedSinceOpen, false))
+    if (auto* observer = ombrix::user::CurrentDesktopObserver()) observer->ClipboardChanged();
   return TRUE;
 }
 
@@ -101,6 +106,7 @@ BOOL EmptyClipboard() {
   if (!clipboard.OpenedHere()) return FailWith<BOOL>(ERROR_CLIPBOARD_NOT_OPEN, FALSE);
   clipboard.Free();
   clipboard.owner = clipboard.openWindow;
+  clipboard.changedSinceOpen = true;
   return TRUE;
 }
 
@@ -114,6 +120,7 @@ HANDLE SetClipboardData(UINT uFormat, HANDLE hMem) {
   HGLOBAL& slot = clipboard.data[uFormat];
   if (slot && slot != block) GlobalFree(slot);
   slot = block;
+  clipboard.changedSinceOpen = true;
   return hMem;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/base/last_error.h"
 #include "platform/base/winerror.h"
+#include "platform/user/desktop_observer.h"
 #include "platform/user/detail/window_manager.h"
 
 namespace {
@@ -40,6 +41,8 @@ HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName) {
 
 HCURSOR SetCursor(HCURSOR hCursor) {
   if (hCursor && !IsCursor(hCursor)) return FailWith<HCURSOR>(ERROR_INVALID_CURSOR_HANDLE, nullptr);
+  if (hCursor != t_shown)
+    if (auto* observer = ombrix::user::CurrentDesktopObserver()) observer->CursorChanged(hCursor);
   return std::exchange(t_shown, hCursor);
 }
 

@@ -1,9 +1,12 @@
 #include "platform/user/input.h"
 
+#include <cstdlib>
+
 #include "platform/base/last_error.h"
 #include "platform/base/winerror.h"
 #include "platform/user/detail/window_manager.h"
 #include "platform/user/window.h"
+#include "platform/user/window_class.h"
 
 using namespace ombrix::user::detail;
 
@@ -80,7 +83,45 @@ KeyStroke StrokeFor(WCHAR unit) {
   }
 }
 
+constexpr UINT kDoubleClickTime = 500;
+
+// The double click a press makes, or the press itself.
+UINT ApplyDoubleClickRule(WindowManager& manager, const Window& target, UINT message, POINT screen, DWORD time) {
+  const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+  if (!press) return message;
+  const ButtonPress& last = manager.lastPress;
+  const bool doubleClick = (target.windowClass->style & CS_DBLCLKS) && last.window == target.handle &&
+                           last.message == message && time - last.time <= kDoubleClickTime &&
+                           std::abs(screen.x - last.screen.x) <= kDoubleClickArea / 2 &&
+                           std::abs(screen.y - last.screen.y) <= kDoubleClickArea / 2;
+  manager.lastPress = doubleClick ? ButtonPress{} : ButtonPress{target.handle, message, time, screen};
+  // The double-click messages follow their press messages by two.
+  return doubleClick ? message + 2 : message;
+}
+
+BOOL EnqueueMouse(HWND window, UINT message, WPARAM extra, POINT clientPoint, bool device) {
+  auto& manager = Manager();
+  auto guard = manager.Lock();
+  Window* target = manager.Find(window);
+  ThreadQueue* queue = target ? manager.QueueOf(target->threadId) : nullptr;
+  if (!queue) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  POINT origin = ScreenOrigin(manager, *target);
+  POINT screen{origin.x + clientPoint.x, origin.y + clientPoint.y};
+  const DWORD time = ombrix::user::MessageClock();
+  if (device) message = ApplyDoubleClickRule(manager, *target, message, screen, time);
+  manager.mouseScreen = screen;
+  TrackButton(manager, message);
+  FollowMouse(manager, window);
+  EnqueueInput(*queue, InputEvent{window, message, MouseKeys(manager) | extra, 0, screen, time});
+  return TRUE;
+}
+
 }  // namespace
+
+UINT GetDoubleClickTime() { return kDoubleClickTime; }
 
 SHORT GetKeyState(int nVirtKey) {
   auto guard = Manager().Lock();
@@ -161,6 +202,19 @@ BOOL InjectText(HWND window, std::u16string_view text) {
 }
 
 BOOL InjectMouse(HWND window, UINT message, POINT clientPoint) {
+  return EnqueueMouse(window, message, 0, clientPoint, false);
+}
+
+BOOL InjectDesktopMouse(HWND window, UINT message, POINT clientPoint) {
+  return EnqueueMouse(window, message, 0, clientPoint, true);
+}
+
+BOOL InjectWheel(HWND window, int delta, POINT clientPoint) {
+  const auto high = static_cast<WPARAM>(static_cast<WORD>(static_cast<SHORT>(delta))) << 16;
+  return EnqueueMouse(window, WM_MOUSEWHEEL, high, clientPoint, false);
+}
+
+BOOL InjectDesktopKey(HWND window, const DesktopKey& key) {
   auto& manager = Manager();
   auto guard = manager.Lock();
   Window* target = manager.Find(window);
@@ -169,12 +223,14 @@ BOOL InjectMouse(HWND window, UINT message, POINT clientPoint) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  POINT origin = ScreenOrigin(manager, *target);
-  POINT screen{origin.x + clientPoint.x, origin.y + clientPoint.y};
-  manager.mouseScreen = screen;
-  TrackButton(manager, message);
-  FollowMouse(manager, window);
-  EnqueueInput(*queue, InputEvent{window, message, MouseKeys(manager), 0, screen, MessageClock()});
+  manager.asyncKeys[key.virtualKey & 0xFF] = key.down;
+  ULONG_PTR flags = 1;
+  if (!key.down) flags |= 0xC0000000u;
+  if (key.system && manager.asyncKeys[VK_MENU]) flags |= 0x20000000u;
+  if (key.untranslated) flags |= kUntranslatedKey;
+  const UINT message = key.system ? (key.down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (key.down ? WM_KEYDOWN : WM_KEYUP);
+  EnqueueInput(*queue, InputEvent{window, message, key.virtualKey, static_cast<LPARAM>(flags), manager.mouseScreen,
+                                  MessageClock()});
   return TRUE;
 }
 

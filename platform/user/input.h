@@ -35,6 +35,7 @@ constexpr int VK_INSERT = 0x2D;
 constexpr int VK_DELETE = 0x2E;
 constexpr int VK_F1 = 0x70;
 constexpr int VK_F5 = 0x74;
+constexpr int VK_F10 = 0x79;
 constexpr int VK_F12 = 0x7B;
 constexpr int VK_LSHIFT = 0xA0;
 constexpr int VK_RSHIFT = 0xA1;
@@ -66,6 +67,9 @@ using LPTRACKMOUSEEVENT = TRACKMOUSEEVENT*;
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack);
 inline BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack) { return TrackMouseEvent(lpEventTrack); }
 
+// Milliseconds within which a second press of a button is a double click.
+UINT GetDoubleClickTime();
+
 namespace ombrix::user {
 
 // Queues WM_KEYDOWN or WM_KEYUP for the key as input of the thread that owns `window`. It
@@ -80,5 +84,24 @@ BOOL InjectText(HWND window, std::u16string_view text);
 // window's client area; when the thread reads it with a capture set, it goes to the capture
 // window instead, in that window's coordinates. Input for a disabled window is dropped.
 BOOL InjectMouse(HWND window, UINT message, POINT clientPoint);
+
+// Input from a desktop's devices. A key whose characters the desktop delivers separately (its
+// text input) is marked `untranslated`: TranslateMessage makes no WM_CHAR from it. Keys pressed
+// with Alt held, and F10, are `system` keys (WM_SYSKEYDOWN/WM_SYSKEYUP).
+struct DesktopKey {
+  WORD virtualKey = 0;
+  bool down = true;
+  bool system = false;
+  bool untranslated = false;
+};
+BOOL InjectDesktopKey(HWND window, const DesktopKey& key);
+// A button press (WM_[LRM]BUTTONDOWN) becomes the matching WM_[LRM]BUTTONDBLCLK when it follows
+// a press of the same button on the same window within GetDoubleClickTime() and within
+// SM_CXDOUBLECLK x SM_CYDOUBLECLK of it, and the window's class has CS_DBLCLKS; the press after a
+// double click starts afresh. Everything else goes as InjectMouse.
+BOOL InjectDesktopMouse(HWND window, UINT message, POINT clientPoint);
+// WM_MOUSEWHEEL for the window under the mouse: `delta` in multiples of WHEEL_DELTA (positive
+// away from the user), lParam the mouse position in screen coordinates.
+BOOL InjectWheel(HWND window, int delta, POINT clientPoint);
 
 }  // namespace ombrix::user

@@ -133,6 +133,7 @@ std::optional<MSG> Settle(WindowManager& manager, ThreadQueue& queue, const Inpu
   Window* window = manager.Find(target);
   if (!window || !EnabledChain(manager, *window)) return std::nullopt;
   POINT origin = ScreenOrigin(manager, *window);
+  if (event.message == WM_MOUSEWHEEL) origin = POINT{0, 0};
   LPARAM position = MAKELPARAM(static_cast<WORD>(event.screen.x - origin.x), static_cast<WORD>(event.screen.y - origin.y));
   return MSG{target, event.message, event.wParam, position, event.time, event.screen};
 }
@@ -431,6 +432,7 @@ BOOL WaitMessage() {
 namespace {
 
 WCHAR CharacterOf(const ThreadQueue& queue, const MSG& message) {
+  if (static_cast<ULONG_PTR>(message.lParam) & kUntranslatedKey) return 0;
   auto key = static_cast<int>(message.wParam & 0xFF);
   bool shift = (queue.keyState[VK_SHIFT] & 0x80) != 0;
   bool capsLock = (queue.keyState[VK_CAPITAL] & 0x01) != 0;

@@ -247,6 +247,8 @@ int GetSystemMetrics(int nIndex) {
   switch (nIndex) {
     case SM_CXSCREEN: return screen.right - screen.left;
     case SM_CYSCREEN: return screen.bottom - screen.top;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK: return kDoubleClickArea;
     default: return 0;
   }
 }

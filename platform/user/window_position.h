@@ -50,6 +50,9 @@ using LPWINDOWPOS = WINDOWPOS*;
 
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
+// The rectangle around a first click within which a second one is a double click.
+constexpr int SM_CXDOUBLECLK = 36;
+constexpr int SM_CYDOUBLECLK = 37;
 
 // Answers whether the window was visible before.
 BOOL ShowWindow(HWND hWnd, int nCmdShow);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/thread.h"
+#include "platform/user/desktop_observer.h"
 #include "platform/user/window.h"
 #include "platform/user/window_class.h"
 
@@ -100,6 +101,11 @@ ThreadQueue& WindowManager::CurrentQueue() {
   queues[threadId] = queue;
   t_queueOwner.threadId = threadId;
   return *queue;
+}
+
+void WindowManager::TreeChanged() {
+  m_treeChanged.notify_all();
+  if (DesktopObserver* observer = CurrentDesktopObserver()) observer->WindowsChanged();
 }
 
 void WindowManager::Wake(DWORD threadId) {

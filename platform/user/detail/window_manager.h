@@ -117,6 +117,20 @@ struct InputEvent {
   DWORD time = 0;
 };
 
+// Set in a key's lParam (above the documented bits) when its characters arrive separately.
+constexpr ULONG_PTR kUntranslatedKey = static_cast<ULONG_PTR>(1) << 48;
+
+// Width and height of the rectangle centred on a first click that holds a double click's second.
+constexpr int kDoubleClickArea = 4;
+
+// The last button press from a desktop's mouse, for the double-click rule.
+struct ButtonPress {
+  HWND window = nullptr;
+  UINT message = 0;
+  DWORD time = 0;
+  POINT screen;
+};
+
 struct ThreadQueue {
   DWORD threadId = 0;
   bool alive = true;
@@ -181,7 +195,8 @@ class WindowManager {
   // Unlinks a window from the tree and the table; its queued messages are appended to `discarded`.
   void Remove(HWND hwnd, DiscardedMessages& discarded);
   void Wake(DWORD threadId);
-  void TreeChanged() { m_treeChanged.notify_all(); }
+  // Wakes the tree's waiters and tells the desktop observer.
+  void TreeChanged();
   std::condition_variable_any& TreeChangedSignal() { return m_treeChanged; }
   void Link(Window& window, HWND parent, HWND insertAfter);
   void Unlink(Window& window);
@@ -201,6 +216,7 @@ class WindowManager {
   HWND foreground = nullptr;
   HWND mouseWindow = nullptr;
   POINT mouseScreen;
+  ButtonPress lastPress;
   UINT_PTR nextThreadTimer = 1;
 
   // Forgets the thread's queue, windows and hooks; answers the messages it still held.

@@ -1,0 +1,104 @@
+// `ombrix browse`: the host browser with the add-on in a window on the user's desktop, used
+// with the mouse and the keyboard; it ends when the window is closed.
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "host/browser/browser_modules.h"
+#include "host/browser/browser_version.h"
+#include "host/browser/browser_window.h"
+#include "host/cli/addon_entry.h"
+#include "host/cli/page_address.h"
+#include "host/cli/subcommand.h"
+#include "host/debug/debug_manager_registration.h"
+#include "host/desktop/desktop_session.h"
+#include "platform/base/text_conversion.h"
+#include "platform/com/apartment.h"
+#include "platform/com/bstr.h"
+#include "platform/user/window.h"
+
+namespace ombrix::cli {
+namespace {
+
+constexpr char kUsage[] = "usage: ombrix browse [--browser-version MAJOR[.MINOR]] [--registry FILE] [PAGE]\n";
+
+struct BrowseOptions {
+  std::string page = "about:blank";
+  host::EmulationSettings emulation;
+};
+
+std::optional<BrowseOptions> ParseOptions(std::span<char* const> args) {
+  BrowseOptions options;
+  bool pageGiven = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (arg == "--browser-version" && hasValue) {
+      const auto version = host::ParseBrowserVersion(args[++i]);
+      if (!version) return std::nullopt;
+      options.emulation.browserVersion = *version;
+    } else if (arg == "--registry" && hasValue) {
+      setenv("OMBRIX_REGISTRY", args[++i], 1);
+    } else if (arg.starts_with("-") || pageGiven) {
+      return std::nullopt;
+    } else {
+      options.page = arg;
+      pageGiven = true;
+    }
+  }
+  return options;
+}
+
+void Navigate(host::BrowserWindow& window, const std::string& url) {
+  window.Run([&] {
+    BSTR address = SysAllocString(Utf8ToWide(url).c_str());
+    window.browser()->Navigate(address, nullptr, nullptr, nullptr, nullptr);
+    SysFreeString(address);
+  });
+}
+
+int Browse(std::span<char* const> args) {
+  const auto options = ParseOptions(args);
+  if (!options) {
+    std::fprintf(stderr, "%s", kUsage);
+    return 2;
+  }
+  const auto url = PageAddress(options->page);
+  if (!url) {
+    std::fprintf(stderr, "ombrix browse: cannot open page '%s': no such readable file\n", options->page.c_str());
+    return 2;
+  }
+  host::desktop::DesktopSession desktop;
+  if (!desktop.ok()) {
+    std::fprintf(stderr, "ombrix browse: no desktop to show the window on (is DISPLAY set?)\n");
+    return 2;
+  }
+  host::RegisterBrowserModules(options->emulation);
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  host::debug::RegisterMachineDebugManager();
+  int status = 0;
+  {
+    LoadedAddon addon;
+    if (!addon.Register()) {
+      std::fprintf(stderr, "ombrix browse: the add-on module could not be registered\n");
+      status = 1;
+    } else {
+      host::BrowserWindow window;
+      WaitForAddonDebugger();
+      Navigate(window, *url);
+      const HWND frame = window.frameWindow();
+      desktop.Run([frame] { return !IsWindow(frame); });
+      window.Close();
+    }
+  }
+  CoUninitialize();
+  return status;
+}
+
+const SubcommandRegistration registration({"browse", "[--browser-version V] [--registry FILE] [PAGE]",
+                                           "open PAGE in the host browser with the add-on in a window on the desktop",
+                                           Browse});
+
+}  // namespace
+}  // namespace ombrix::cli

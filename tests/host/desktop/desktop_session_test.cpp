@@ -1,0 +1,251 @@
+// The desktop side in-process: platform windows shown on a private X server, used with real X
+// input, moved, sized and closed as a window manager does.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "host/desktop/desktop_session.h"
+#include "platform/controls/button_control.h"
+#include "platform/controls/edit_control.h"
+#include "platform/controls/menu.h"
+#include "platform/controls/popup_menu.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/system_colors.h"
+#include "platform/user/automation.h"
+#include "platform/user/winuser.h"
+#include "tests/platform/user/ui_thread.h"
+#include "tests/support/temp_directory.h"
+#include "tests/support/virtual_screen.h"
+
+namespace ombrix::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kLimit = 10s;
+constexpr char16_t kFrameClass[] = u"OmbrixDesktopTestFrame";
+constexpr char16_t kPadClass[] = u"OmbrixDesktopTestPad";
+constexpr UINT kRunTask = WM_APP + 7;
+constexpr int kButtonId = 101;
+
+struct Received {
+  HWND window;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+// What the test windows received, waited for by condition.
+class Inbox {
+ public:
+  void Add(const Received& entry) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_entries.push_back(entry);
+    }
+    m_changed.notify_all();
+  }
+  std::optional<Received> WaitFor(const std::function<bool(const Received&)>& match) {
+    std::unique_lock lock(m_mutex);
+    std::optional<Received> found;
+    m_changed.wait_for(lock, kLimit, [&] {
+      for (const Received& entry : m_entries)
+        if (match(entry)) found = entry;
+      return found.has_value();
+    });
+    return found;
+  }
+  std::optional<Received> WaitFor(UINT message) {
+    return WaitFor([message](const Received& entry) { return entry.message == message; });
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<Received> m_entries;
+};
+
+Inbox* g_inbox = nullptr;
+
+LRESULT Recording(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kRunTask) {
+    (*reinterpret_cast<std::function<void()>*>(lParam))();
+    return 0;
+  }
+  if (g_inbox) g_inbox->Add(Received{window, message, wParam, lParam});
+  if (message == WM_CLOSE) return 0;  // the test decides when the window goes
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void RegisterClasses() {
+  static const bool registered = [] {
+    WNDCLASSEXW frame{};
+    frame.lpfnWndProc = Recording;
+    frame.lpszClassName = kFrameClass;
+    frame.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    WNDCLASSEXW pad = frame;
+    pad.style = CS_DBLCLKS;
+    pad.lpszClassName = kPadClass;
+    pad.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    return RegisterClassExW(&frame) && RegisterClassExW(&pad);
+  }();
+  ASSERT_TRUE(registered);
+}
+
+class DesktopSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(screen.ok());
+    RegisterClasses();
+    g_inbox = &inbox;
+  }
+  void TearDown() override { g_inbox = nullptr; }
+
+  // The desktop runs on this thread while `checks` runs on another, beside a window thread
+  // holding the test's windows.
+  void WithDesktop(const std::function<void()>& checks) {
+    host::desktop::DesktopSession desktop;
+    ASSERT_TRUE(desktop.ok());
+    std::atomic<bool> done{false};
+    auto ui = std::make_unique<UiThread>([this] { CreateWindows(); });
+    std::thread checker([&] {
+      checks();
+      done = true;
+      ui.reset();  // its windows go, which wakes the desktop
+    });
+    desktop.Run([&] { return done.load(); });
+    checker.join();
+  }
+
+  void CreateWindows() {
+    frame = CreateWindowExW(0, kFrameClass, u"Desk Test", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 400, 300,
+                            nullptr, nullptr, nullptr, nullptr);
+    edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 200, 24, frame, nullptr,
+                           nullptr, nullptr);
+    button = CreateWindowExW(0, u"Button", u"Press", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 50, 100, 30, frame,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId)), nullptr, nullptr);
+    pad = CreateWindowExW(0, kPadClass, u"", WS_CHILD | WS_VISIBLE, 200, 100, 150, 150, frame, nullptr, nullptr, nullptr);
+    ShowWindow(frame, SW_SHOWNORMAL);
+  }
+
+  // Runs `task` on the windows' thread and waits for it.
+  void OnWindowThread(std::function<void()> task) { SendMessageW(frame, kRunTask, 0, reinterpret_cast<LPARAM>(&task)); }
+
+  ScreenRect Shown() {
+    auto place = screen.WaitForWindow("Desk Test", kLimit);
+    EXPECT_TRUE(place);
+    screen.Focus("Desk Test");
+    return place.value_or(ScreenRect{});
+  }
+
+  VirtualScreen screen;
+  ScopedEnvironment display{"DISPLAY", screen.name()};
+  Inbox inbox;
+  HWND frame = nullptr, edit = nullptr, button = nullptr, pad = nullptr;
+};
+
+TEST_F(DesktopSessionTest, ShowsThePlatformsPixels) {
+  WithDesktop([&] {
+    const ScreenRect place = Shown();
+    EXPECT_EQ(place.width, 400);
+    EXPECT_EQ(place.height, 300);
+    const std::uint32_t face = GetSysColor(COLOR_BTNFACE);
+    const std::uint32_t facePixel = ((face & 0xFF) << 16) | (face & 0xFF00) | ((face >> 16) & 0xFF);
+    EXPECT_TRUE(screen.WaitForScreen(
+        [&](const ScreenImage& image) {
+          return image.at(place.x + 5, place.y + 290) == facePixel && image.at(place.x + 300, place.y + 200) == 0;
+        },
+        kLimit))
+        << "the frame's background and the black pad, each where the platform drew them";
+  });
+}
+
+TEST_F(DesktopSessionTest, TextTypedAfterAClickReachesTheEditWithItsAccents) {
+  WithDesktop([&] {
+    const ScreenRect place = Shown();
+    screen.Click(place.x + 50, place.y + 20);
+    screen.Type("h\xC3\xA9llo w\xC3\xB6rld");
+    const auto text = [&] {
+      char16_t buffer[64] = {};
+      GetWindowTextW(edit, buffer, 64);
+      return std::u16string(buffer);
+    };
+    const auto typed = [&](const std::u16string& expected) {
+      const auto deadline = std::chrono::steady_clock::now() + kLimit;
+      while (text() != expected && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+      return text();
+    };
+    EXPECT_EQ(typed(u"h\u00e9llo w\u00f6rld"), u"h\u00e9llo w\u00f6rld");
+    screen.PressKey("BackSpace");
+    EXPECT_EQ(typed(u"h\u00e9llo w\u00f6rl"), u"h\u00e9llo w\u00f6rl") << "keys without characters arrive as keys";
+  });
+}
+
+TEST_F(DesktopSessionTest, MouseClicksDoubleClicksAndTheWheel) {
+  WithDesktop([&] {
+    const ScreenRect place = Shown();
+    screen.Click(place.x + 60, place.y + 65);
+    const auto command = inbox.WaitFor([&](const Received& r) { return r.message == WM_COMMAND && LOWORD(r.wParam) == kButtonId; });
+    EXPECT_TRUE(command) << "the button was clicked";
+    screen.Click(place.x + 250, place.y + 150);
+    screen.Click(place.x + 250, place.y + 150);
+    const auto doubleClick = inbox.WaitFor(WM_LBUTTONDBLCLK);
+    ASSERT_TRUE(doubleClick);
+    EXPECT_EQ(doubleClick->window, pad);
+    EXPECT_EQ(GET_X_LPARAM(doubleClick->lParam), 50) << "in the pad's own coordinates";
+    EXPECT_EQ(GET_Y_LPARAM(doubleClick->lParam), 50);
+    screen.Click(place.x + 250, place.y + 150, 5);
+    const auto wheel = inbox.WaitFor(WM_MOUSEWHEEL);
+    ASSERT_TRUE(wheel);
+    EXPECT_EQ(wheel->window, pad);
+    EXPECT_EQ(static_cast<SHORT>(HIWORD(wheel->wParam)), -WHEEL_DELTA) << "towards the user";
+  });
+}
+
+TEST_F(DesktopSessionTest, TheDesktopSizesAndClosesWindows) {
+  WithDesktop([&] {
+    Shown();
+    ASSERT_TRUE(screen.ResizeWindow("Desk Test", 500, 350));
+    const auto size = inbox.WaitFor([&](const Received& r) {
+      return r.window == frame && r.message == WM_SIZE && LOWORD(r.lParam) == 500 && HIWORD(r.lParam) == 350;
+    });
+    EXPECT_TRUE(size);
+    ASSERT_TRUE(screen.CloseWindow("Desk Test"));
+    EXPECT_TRUE(inbox.WaitFor(WM_CLOSE));
+  });
+}
+
+TEST_F(DesktopSessionTest, APopupMenuIsADesktopWindowOfItsOwnThatEscapeCloses) {
+  WithDesktop([&] {
+    Shown();
+    const std::size_t before = screen.MappedWindows().size();
+    std::atomic<int> chosen{-1};
+    std::thread menuCaller([&] {
+      OnWindowThread([&] {
+        HMENU menu = CreatePopupMenu();
+        AppendMenuW(menu, MF_STRING, 1, u"First");
+        AppendMenuW(menu, MF_STRING, 2, u"Second");
+        chosen = TrackPopupMenu(menu, TPM_RETURNCMD, 120, 130, 0, frame, nullptr);
+        DestroyMenu(menu);
+      });
+    });
+    const bool shown = screen.WaitForScreen(
+        [&](const ScreenImage&) {
+          const auto windows = screen.MappedWindows();
+          return windows.size() == before + 1 && windows.back().x == 120 && windows.back().y == 130;
+        },
+        kLimit);
+    EXPECT_TRUE(shown) << "the menu stands where the platform placed it, undecorated";
+    screen.PressKey("Escape");
+    menuCaller.join();
+    EXPECT_EQ(chosen, 0);
+    EXPECT_TRUE(screen.WaitForScreen([&](const ScreenImage&) { return screen.MappedWindows().size() == before; }, kLimit));
+  });
+}
+
+}  // namespace
+}  // namespace ombrix::test

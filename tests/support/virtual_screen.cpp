@@ -1,0 +1,269 @@
+#include "tests/support/virtual_screen.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cairo.h>
+
+#include <thread>
+
+extern char** environ;
+
+namespace ombrix::test {
+namespace {
+
+Display* Dpy(void* display) { return static_cast<Display*>(display); }
+
+std::vector<std::string> EnvironmentWith(const std::string& display) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry; ++entry)
+    if (std::string_view(*entry).rfind("DISPLAY=", 0) != 0) entries.emplace_back(*entry);
+  entries.push_back("DISPLAY=" + display);
+  return entries;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  for (std::string& word : words) pointers.push_back(word.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+pid_t Spawn(const std::string& program, std::vector<std::string> words, std::vector<std::string> environment,
+            posix_spawn_file_actions_t* actions) {
+  words.insert(words.begin(), program);
+  auto argv = Pointers(words);
+  auto envp = Pointers(environment);
+  pid_t child = 0;
+  return posix_spawnp(&child, program.c_str(), actions, nullptr, argv.data(), envp.data()) == 0 ? child : 0;
+}
+
+std::string NameOf(Display* display, Window window) {
+  Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string name;
+  if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+          Success &&
+      data) {
+    name.assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+  }
+  return name;
+}
+
+Window Search(Display* display, Window window, const std::string& title) {
+  if (NameOf(display, window) == title) return window;
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < count && !found; ++i) found = Search(display, children[i], title);
+  if (children) XFree(children);
+  return found;
+}
+
+template <class Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+}  // namespace
+
+ScreenImage ScreenImage::Crop(int x, int y, int w, int h) const {
+  ScreenImage part;
+  part.width = w;
+  part.height = h;
+  part.pixels.resize(static_cast<std::size_t>(w) * h);
+  for (int row = 0; row < h; ++row)
+    for (int column = 0; column < w; ++column)
+      part.pixels[static_cast<std::size_t>(row) * w + column] = at(x + column, y + row);
+  return part;
+}
+
+bool ScreenImage::SavePng(const std::filesystem::path& file) const {
+  std::vector<std::uint32_t> copy = pixels;
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(copy.data()),
+                                                                 CAIRO_FORMAT_RGB24, width, height, width * 4);
+  std::filesystem::create_directories(file.parent_path());
+  const bool written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  return written;
+}
+
+VirtualScreen::VirtualScreen(int width, int height) {
+  int ready[2];
+  if (pipe(ready) != 0) return;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, ready[0]);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  // The server writes its display number to the pipe once it accepts clients.
+  m_server = Spawn("Xvfb", {"-displayfd", std::to_string(ready[1]), "-screen", "0", screen, "-nolisten", "tcp"},
+                   EnvironmentWith(""), &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ready[1]);
+  std::string number;
+  char c = 0;
+  while (m_server && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+  close(ready[0]);
+  if (number.empty()) return;
+  m_name = ":" + number;
+  m_display = XOpenDisplay(m_name.c_str());
+}
+
+VirtualScreen::~VirtualScreen() {
+  if (m_display) XCloseDisplay(Dpy(m_display));
+  if (m_server) {
+    kill(m_server, SIGTERM);
+    waitpid(m_server, nullptr, 0);
+  }
+}
+
+pid_t VirtualScreen::Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                           const std::filesystem::path& output) const {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const pid_t child = Spawn(program.string(), arguments, EnvironmentWith(m_name), &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  return child;
+}
+
+ScreenImage VirtualScreen::Capture() const {
+  Display* display = Dpy(m_display);
+  const int screen = DefaultScreen(display);
+  ScreenImage image;
+  image.width = DisplayWidth(display, screen);
+  image.height = DisplayHeight(display, screen);
+  XImage* shot = XGetImage(display, RootWindow(display, screen), 0, 0, image.width, image.height, AllPlanes, ZPixmap);
+  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      image.pixels[static_cast<std::size_t>(y) * image.width + x] = XGetPixel(shot, x, y) & 0xFFFFFF;
+  XDestroyImage(shot);
+  return image;
+}
+
+unsigned long VirtualScreen::FindWindow(const std::string& title) const {
+  Display* display = Dpy(m_display);
+  return Search(display, DefaultRootWindow(display), title);
+}
+
+std::optional<ScreenRect> VirtualScreen::WaitForWindow(const std::string& title, std::chrono::milliseconds timeout) const {
+  Display* display = Dpy(m_display);
+  std::optional<ScreenRect> place;
+  WaitUntil(
+      [&] {
+        const Window window = FindWindow(title);
+        XWindowAttributes attributes{};
+        if (!window || !XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+          return false;
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        place = ScreenRect{x, y, attributes.width, attributes.height};
+        return true;
+      },
+      timeout);
+  return place;
+}
+
+bool VirtualScreen::WaitForScreen(const std::function<bool(const ScreenImage&)>& condition,
+                                  std::chrono::milliseconds timeout) const {
+  return WaitUntil([&] { return condition(Capture()); }, timeout);
+}
+
+std::vector<ScreenRect> VirtualScreen::MappedWindows() const {
+  Display* display = Dpy(m_display);
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::vector<ScreenRect> places;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return places;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+      places.push_back(ScreenRect{attributes.x, attributes.y, attributes.width, attributes.height});
+  }
+  if (children) XFree(children);
+  return places;
+}
+
+bool VirtualScreen::Focus(const std::string& title) const {
+  const Window window = FindWindow(title);
+  if (!window) return false;
+  XSetInputFocus(Dpy(m_display), window, RevertToPointerRoot, CurrentTime);
+  XSync(Dpy(m_display), False);
+  return true;
+}
+
+void VirtualScreen::MoveMouse(int x, int y) const {
+  XTestFakeMotionEvent(Dpy(m_display), -1, x, y, 0);
+  XSync(Dpy(m_display), False);
+}
+
+void VirtualScreen::Click(int x, int y, int button) const {
+  MoveMouse(x, y);
+  XTestFakeButtonEvent(Dpy(m_display), button, True, 0);
+  XTestFakeButtonEvent(Dpy(m_display), button, False, 0);
+  XSync(Dpy(m_display), False);
+}
+
+void VirtualScreen::PressKey(const std::string& keysym) const {
+  Display* display = Dpy(m_display);
+  const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym.c_str()));
+  XTestFakeKeyEvent(display, code, True, 0);
+  XTestFakeKeyEvent(display, code, False, 0);
+  XSync(display, False);
+}
+
+void VirtualScreen::Type(const std::string& utf8) const {
+  const pid_t typist = Spawn("xdotool", {"type", "--delay", "20", utf8}, EnvironmentWith(m_name), nullptr);
+  if (typist) waitpid(typist, nullptr, 0);
+}
+
+bool VirtualScreen::ResizeWindow(const std::string& title, int width, int height) const {
+  const Window window = FindWindow(title);
+  if (!window) return false;
+  XResizeWindow(Dpy(m_display), window, width, height);
+  XSync(Dpy(m_display), False);
+  return true;
+}
+
+bool VirtualScreen::CloseWindow(const std::string& title) const {
+  Display* display = Dpy(m_display);
+  const Window window = FindWindow(title);
+  if (!window) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+  return true;
+}
+
+}  // namespace ombrix::test
