@@ -2,7 +2,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -74,6 +76,38 @@ Window Search(Display* display, Window window, const std::string& title) {
   return found;
 }
 
+std::u32string CodePoints(const std::string& utf8) {
+  std::u32string points;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t point = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (int k = 1; k < length && i + k < utf8.size(); ++k) point = (point << 6) | (utf8[i + k] & 0x3F);
+    points.push_back(point);
+    i += length;
+  }
+  return points;
+}
+
+// A keycode without keysyms, now bound to `keysym`.
+KeyCode MapSpareKey(Display* display, KeySym keysym) {
+  int low = 0, high = 0, perCode = 0;
+  XDisplayKeycodes(display, &low, &high);
+  KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(low), high - low + 1, &perCode);
+  KeyCode spare = 0;
+  for (int code = high; code >= low && !spare; --code) {
+    bool empty = true;
+    for (int k = 0; k < perCode; ++k) empty = empty && map[(code - low) * perCode + k] == NoSymbol;
+    if (empty) spare = static_cast<KeyCode>(code);
+  }
+  XFree(map);
+  if (!spare) return 0;
+  KeySym both[2] = {keysym, keysym};
+  XChangeKeyboardMapping(display, spare, 2, both, 1);
+  XSync(display, False);
+  return spare;
+}
+
 template <class Condition>
 bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -127,6 +161,9 @@ VirtualScreen::VirtualScreen(int width, int height) {
   close(ready[0]);
   if (number.empty()) return;
   m_name = ":" + number;
+  // Windows come and go while the test looks at them: a window gone by the time of a request
+  // is simply not found.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   m_display = XOpenDisplay(m_name.c_str());
 }
 
@@ -238,8 +275,21 @@ void VirtualScreen::PressKey(const std::string& keysym) const {
 }
 
 void VirtualScreen::Type(const std::string& utf8) const {
-  const pid_t typist = Spawn("xdotool", {"type", "--delay", "20", utf8}, EnvironmentWith(m_name), nullptr);
-  if (typist) waitpid(typist, nullptr, 0);
+  Display* display = Dpy(m_display);
+  for (const char32_t character : CodePoints(utf8)) {
+    const KeySym keysym = character < 0x100 ? character : 0x01000000 | character;
+    KeyCode code = XKeysymToKeycode(display, keysym);
+    // A character without a key gets a spare one, kept for the server's life: a client looks
+    // the key up when it reads the event, so taking the key back at once would lose it.
+    if (!code) code = MapSpareKey(display, keysym);
+    const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != keysym;
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    if (shifted) XTestFakeKeyEvent(display, shift, True, 0);
+    XTestFakeKeyEvent(display, code, True, 0);
+    XTestFakeKeyEvent(display, code, False, 0);
+    if (shifted) XTestFakeKeyEvent(display, shift, False, 0);
+    XSync(display, False);
+  }
 }
 
 bool VirtualScreen::ResizeWindow(const std::string& title, int width, int height) const {

@@ -1,5 +1,5 @@
 // A private X server (Xvfb) for tests of the desktop program, driven the way a person uses a
-// screen: real X input through the XTest extension (and xdotool for typed text), what is seen
+// screen: real X input through the XTest extension, what is seen
 // read back from the server's framebuffer. Programs started with Start see it as DISPLAY.
 #pragma once
 

@@ -135,11 +135,24 @@ class DesktopSessionTest : public ::testing::Test {
   // Runs `task` on the windows' thread and waits for it.
   void OnWindowThread(std::function<void()> task) { SendMessageW(frame, kRunTask, 0, reinterpret_cast<LPARAM>(&task)); }
 
+  // The frame as a person sees it before using it: on the screen, drawn, with the focus.
   ScreenRect Shown() {
     auto place = screen.WaitForWindow("Desk Test", kLimit);
     EXPECT_TRUE(place);
+    if (!place) return {};
+    EXPECT_TRUE(screen.WaitForScreen(
+        [&](const ScreenImage& image) {
+          return image.at(place->x + 5, place->y + 290) == FacePixel() && image.at(place->x + 300, place->y + 200) == 0;
+        },
+        kLimit))
+        << "the frame's background and the black pad, each where the platform drew them";
     screen.Focus("Desk Test");
-    return place.value_or(ScreenRect{});
+    return *place;
+  }
+
+  static std::uint32_t FacePixel() {
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    return ((face & 0xFF) << 16) | (face & 0xFF00) | ((face >> 16) & 0xFF);
   }
 
   VirtualScreen screen;
@@ -153,14 +166,9 @@ TEST_F(DesktopSessionTest, ShowsThePlatformsPixels) {
     const ScreenRect place = Shown();
     EXPECT_EQ(place.width, 400);
     EXPECT_EQ(place.height, 300);
-    const std::uint32_t face = GetSysColor(COLOR_BTNFACE);
-    const std::uint32_t facePixel = ((face & 0xFF) << 16) | (face & 0xFF00) | ((face >> 16) & 0xFF);
-    EXPECT_TRUE(screen.WaitForScreen(
-        [&](const ScreenImage& image) {
-          return image.at(place.x + 5, place.y + 290) == facePixel && image.at(place.x + 300, place.y + 200) == 0;
-        },
-        kLimit))
-        << "the frame's background and the black pad, each where the platform drew them";
+    const ScreenImage image = screen.Capture();
+    EXPECT_EQ(image.at(place.x + 15, place.y + 60), image.at(place.x + 5, place.y + 290)) << "the button's face";
+    EXPECT_NE(image.at(place.x + 20, place.y + 15), FacePixel()) << "the edit's white inside";
   });
 }
 
@@ -239,7 +247,10 @@ TEST_F(DesktopSessionTest, APopupMenuIsADesktopWindowOfItsOwnThatEscapeCloses) {
           return windows.size() == before + 1 && windows.back().x == 120 && windows.back().y == 130;
         },
         kLimit);
-    EXPECT_TRUE(shown) << "the menu stands where the platform placed it, undecorated";
+    std::string places;
+    for (const ScreenRect& r : screen.MappedWindows())
+      places += std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" + std::to_string(r.height) + "; ";
+    EXPECT_TRUE(shown) << "the menu stands where the platform placed it, undecorated: " << before << " then " << places;
     screen.PressKey("Escape");
     menuCaller.join();
     EXPECT_EQ(chosen, 0);
