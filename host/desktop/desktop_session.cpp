@@ -184,6 +184,14 @@ std::u16string PlatformClipboardText() {
   return text;
 }
 
+// The desktop's connection is opened once and kept for the process: the libraries behind it
+// (the display's extensions, the session bus) are loaded for good, as they would be in any
+// desktop program, rather than loaded and dropped with each session.
+bool OpenDesktop() {
+  static const bool opened = SDL_Init(SDL_INIT_VIDEO) == 0;
+  return opened;
+}
+
 }  // namespace
 
 class DesktopSession::Impl {
@@ -193,7 +201,7 @@ class DesktopSession::Impl {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // A click that activates a window also acts in it, as on the platform's own desktop.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    m_ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+    m_ok = OpenDesktop();
     if (!m_ok) return;
     m_notices = std::make_unique<Notices>(SDL_RegisterEvents(1));
     user::SetDesktopObserver(m_notices.get());
@@ -206,7 +214,6 @@ class DesktopSession::Impl {
     m_worker.reset();
     for (auto& [window, mirror] : m_mirrors) SDL_DestroyWindow(mirror.sdl);
     for (auto& [kind, cursor] : m_cursors) SDL_FreeCursor(cursor);
-    SDL_Quit();
   }
 
   bool ok() const { return m_ok; }
@@ -450,3 +457,9 @@ bool DesktopSession::ok() const { return m_impl->ok(); }
 void DesktopSession::Run(const std::function<bool()>& finished) { m_impl->Run(finished); }
 
 }  // namespace ombrix::host::desktop
+
+// Read by the leak checker of sanitizer builds only: the session bus library that SDL opens
+// keeps one block that it never frees, whatever its user does.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}

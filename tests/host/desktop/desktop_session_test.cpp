@@ -98,6 +98,13 @@ void RegisterClasses() {
 
 class DesktopSessionTest : public ::testing::Test {
  protected:
+  // One screen for the whole program: the desktop's connection, once opened, stays for the
+  // process, as a desktop program's does.
+  static VirtualScreen& SharedScreen() {
+    static VirtualScreen shared;
+    return shared;
+  }
+
   void SetUp() override {
     ASSERT_TRUE(screen.ok());
     RegisterClasses();
@@ -114,6 +121,7 @@ class DesktopSessionTest : public ::testing::Test {
     auto ui = std::make_unique<UiThread>([this] { CreateWindows(); });
     std::thread checker([&] {
       checks();
+      OnWindowThread([this] { DestroyWindow(frame); });
       done = true;
       ui.reset();  // its windows go, which wakes the desktop
     });
@@ -155,7 +163,7 @@ class DesktopSessionTest : public ::testing::Test {
     return ((face & 0xFF) << 16) | (face & 0xFF00) | ((face >> 16) & 0xFF);
   }
 
-  VirtualScreen screen;
+  VirtualScreen& screen = SharedScreen();
   ScopedEnvironment display{"DISPLAY", screen.name()};
   Inbox inbox;
   HWND frame = nullptr, edit = nullptr, button = nullptr, pad = nullptr;
