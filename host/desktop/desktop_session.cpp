@@ -201,6 +201,9 @@ class DesktopSession::Impl {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // A click that activates a window also acts in it, as on the platform's own desktop.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The platform's images are copied into the window system's own framebuffer; a GL renderer
+    // behind the window surfaces would only add its threads.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     m_ok = OpenDesktop();
     if (!m_ok) return;
     m_notices = std::make_unique<Notices>(SDL_RegisterEvents(1));
