@@ -121,9 +121,10 @@ class DesktopSessionTest : public ::testing::Test {
     auto ui = std::make_unique<UiThread>([this] { CreateWindows(); });
     std::thread checker([&] {
       checks();
-      OnWindowThread([this] { DestroyWindow(frame); });
       done = true;
-      ui.reset();  // its windows go, which wakes the desktop
+      // The frame goes (which wakes the desktop to see that it is done) before its thread.
+      OnWindowThread([this] { DestroyWindow(frame); });
+      ui.reset();
     });
     desktop.Run([&] { return done.load(); });
     checker.join();
