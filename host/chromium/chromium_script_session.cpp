@@ -64,9 +64,7 @@ void ChromiumScriptSession::HandleEvent(const std::string& method, const std::st
   } else if (method == "Debugger.paused") {
     Paused(params);
   } else if (method == "Debugger.resumed") {
-    std::lock_guard lock(m_mutex);
-    m_paused = false;
-    m_frames.clear();
+    Resumed();
   } else if (method == "Runtime.exceptionThrown") {
     ExceptionThrown(params);
   }
@@ -222,15 +220,23 @@ void ChromiumScriptSession::evaluate(std::int32_t level, const std::string& expr
 void ChromiumScriptSession::abortEvaluation() { m_browser->Send("Runtime.terminateExecution", "{}", [](DevToolsReply) {}); }
 
 void ChromiumScriptSession::resume() {
-  bool pauseAgain = false;
   {
     std::lock_guard lock(m_mutex);
     if (!m_paused || m_resumeSent) return;
     m_resumeSent = true;
-    pauseAgain = m_pauseRequested;
   }
   m_browser->Send("Debugger.resume", "{}", [](DevToolsReply) {});
-  // A pause asked for while stopped at an error is asked for again.
+}
+
+void ChromiumScriptSession::Resumed() {
+  bool pauseAgain = false;
+  {
+    std::lock_guard lock(m_mutex);
+    m_paused = false;
+    m_frames.clear();
+    pauseAgain = m_pauseRequested;
+  }
+  // A pause asked for while stopped (the engine ignores it then) is asked for now.
   if (pauseAgain) m_browser->Send("Debugger.pause", "{}", [](DevToolsReply) {});
 }
 
@@ -239,7 +245,8 @@ void ChromiumScriptSession::requestPause() {
     std::lock_guard lock(m_mutex);
     if (m_pauseRequested) return;
     m_pauseRequested = true;
-    if (m_paused && !m_resumeSent) return;
+    // Until the engine has gone on, a pause would be lost: Resumed asks for it.
+    if (m_paused) return;
   }
   m_browser->Send("Debugger.pause", "{}", [](DevToolsReply) {});
 }

@@ -56,6 +56,7 @@ class ChromiumScriptSession : public debug::ScriptSession, public std::enable_sh
   void ScriptParsed(const std::string& params, bool failed);
   void Paused(const std::string& params);
   void ExceptionThrown(const std::string& params);
+  void Resumed();
   // Hands the break over once the texts asked for so far have come (replies keep their order).
   void DeliverAfterPendingTexts(debug::BreakEvent event);
   void FetchText(const std::string& scriptId);

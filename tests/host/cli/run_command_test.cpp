@@ -80,6 +80,16 @@ TEST_P(RunCommand, EvaluatesExpressionsInThePage) {
   EXPECT_NE(result.output.find(R"({"expression": "(", "status": 5, "result": ""})"), std::string::npos) << result.output;
 }
 
+TEST_P(RunCommand, AnEvaluationThatTimesOutLeavesThePageReadyForTheNext) {
+  const auto page = Page("eval.html", "<html><body><script>var answer = 41;</script></body></html>");
+  const ChildResult result = Run({"--json", "--eval", "while (true) {}", "--eval", "answer + 1", page.string()});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find(R"({"expression": "while (true) {}", "status": 6, "result": ""})"), std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find(R"({"expression": "answer + 1", "status": 0, "result": "42"})"), std::string::npos)
+      << result.output;
+}
+
 TEST_P(RunCommand, APageWithItsOwnConsoleKeepsItAndStillGetsTheNativeOne) {
   const auto page = Page("own.html",
                          "<html><head><script>window.console = {own: true, log: function () {}};</script></head>"
