@@ -236,8 +236,11 @@ void ChromiumScriptSession::Resumed() {
     m_frames.clear();
     pauseAgain = m_pauseRequested;
   }
-  // A pause asked for while stopped (the engine ignores it then) is asked for now.
-  if (pauseAgain) m_browser->Send("Debugger.pause", "{}", [](DevToolsReply) {});
+  // A pause asked for while stopped (the engine ignores it then) is asked for now; the script
+  // that was to be stopped in may have run meanwhile, so a statement runs to take it.
+  if (!pauseAgain) return;
+  m_browser->Send("Debugger.pause", "{}", [](DevToolsReply) {});
+  m_browser->Send("Runtime.evaluate", R"({"expression": "void 0"})", [](DevToolsReply) {});
 }
 
 void ChromiumScriptSession::requestPause() {
