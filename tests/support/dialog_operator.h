@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -97,9 +98,33 @@ class ProductButtonOwner {
 
 // Runs action on an operator thread while the calling thread runs modal (the menu or a
 // dialog), and joins it afterwards.
+// The menus and dialogs still shown, closed the way a user gives up on them (Escape, Cancel,
+// No, OK, the close box), until none is left or the limit passes.
+inline void DismissShownWindows(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    HWND menu = automation::FindWindowMatching(automation::WindowQuery::OfClass(u"#32768"));
+    HWND dialog = automation::FindWindowMatching(automation::WindowQuery::OfClass(u"#32770"));
+    if (!menu && !dialog) return;
+    if (menu) automation::PressKey(menu, VK_ESCAPE);
+    else if (HWND button = GetDlgItem(dialog, IDCANCEL) ? GetDlgItem(dialog, IDCANCEL)
+                           : GetDlgItem(dialog, IDNO)   ? GetDlgItem(dialog, IDNO)
+                                                        : GetDlgItem(dialog, IDOK))
+      automation::Click(button);
+    else PostMessageW(dialog, WM_CLOSE, 0, 0);
+    automation::WaitForWindowGone(menu ? menu : dialog, 500);
+  }
+}
+
 class Operator {
  public:
-  explicit Operator(std::function<void()> action) : m_thread(std::move(action)) {}
+  // When the action fails, what it left open is dismissed, so that the modal run on the
+  // test's thread ends and the test fails instead of waiting for ever.
+  explicit Operator(std::function<void()> action)
+      : m_thread([action = std::move(action)] {
+          action();
+          if (::testing::Test::HasFailure()) DismissShownWindows();
+        }) {}
   ~Operator() { m_thread.join(); }
   Operator(const Operator&) = delete;
   Operator& operator=(const Operator&) = delete;
