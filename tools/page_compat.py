@@ -46,7 +46,7 @@ def chromium_lines(url, profile):
     if os.geteuid() == 0:
         command.append("--no-sandbox")
     result = subprocess.run(command + [url], capture_output=True, text=True, timeout=120)
-    return [m.group(1).encode().decode("unicode_escape") for m in map(CONSOLE_LINE.search, result.stderr.splitlines()) if m]
+    return [m.group(1) for m in map(CONSOLE_LINE.search, result.stderr.splitlines()) if m]
 
 
 def ombrix_lines(url, ombrix, registry):

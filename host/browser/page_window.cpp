@@ -171,6 +171,16 @@ page::PageHooks PageWindow::Hooks() {
   hooks.loadScript = [self](std::u16string url, std::function<void(bool)> done) {
     if (const auto window = self.lock()) (*window)->LoadScript(std::move(url), std::move(done));
   };
+  hooks.post = [self](std::function<void()> task) {
+    if (const auto window = self.lock()) (*window)->m_host.PostTask(std::move(task));
+  };
+  const LoaderSettings& loader = m_host.loaderSettings();
+  hooks.fetch = [loader](const inet::FetchRequest& request) {
+    inet::FetchSettings settings;
+    settings.connectTimeout = loader.connectTimeout;
+    settings.totalTimeout = loader.totalTimeout;
+    return inet::Fetch(request, settings);
+  };
   return hooks;
 }
 

@@ -14,6 +14,7 @@ namespace {
 thread_local std::unordered_set<PageObjects*> livePages;
 
 constexpr const char* kKeptKey = DUK_HIDDEN_SYMBOL("kept");
+constexpr const char* kWaitingKey = DUK_HIDDEN_SYMBOL("waiting");
 
 struct PrototypeSpec {
   PrototypeKind kind;
@@ -34,6 +35,7 @@ constexpr PrototypeSpec kPrototypes[] = {
     {PrototypeKind::Fragment, PrototypeKind::Node, "DocumentFragment"},
     {PrototypeKind::NodeList, PrototypeKind::NodeList, "NodeList"},
     {PrototypeKind::Event, PrototypeKind::Event, "Event"},
+    {PrototypeKind::XmlHttpRequest, PrototypeKind::EventTarget, "XMLHttpRequest"},
 };
 
 duk_ret_t IllegalConstructor(duk_context* context) { return duk_type_error(context, "Illegal constructor"); }
@@ -98,6 +100,8 @@ PageObjects::PageObjects(script::ScriptWindow& window, dom::DocumentObject& docu
   duk_put_prop_literal(context, -2, OMBRIX_PAGE_KEY);
   duk_push_array(context);
   duk_put_prop_string(context, -2, kKeptKey);
+  duk_push_object(context);
+  duk_put_prop_string(context, -2, kWaitingKey);
   duk_pop(context);
   MakePrototypes();
   InstallNodeMembers(context, *this);
@@ -107,6 +111,7 @@ PageObjects::PageObjects(script::ScriptWindow& window, dom::DocumentObject& docu
   InstallEvents(context, *this);
   InstallStyle(context, *this);
   InstallBrowserObjects(context, *this);
+  InstallXmlHttpRequest(context, *this);
   duk_push_global_object(context);
   PushNode(context, &document.document().root());
   duk_put_prop_literal(context, -2, "document");
@@ -119,6 +124,7 @@ PageObjects::~PageObjects() {
   duk_push_global_object(context);
   duk_del_prop_literal(context, -1, OMBRIX_PAGE_KEY);
   duk_del_prop_string(context, -1, kKeptKey);
+  duk_del_prop_string(context, -1, kWaitingKey);
   duk_pop(context);
 }
 
@@ -171,6 +177,31 @@ void PageObjects::KeepAlive(duk_hthread* context) {
   duk_get_prop_string(context, -1, kKeptKey);
   duk_dup(context, -3);
   duk_put_prop_index(context, -2, m_kept++);
+  duk_pop_2(context);
+}
+
+unsigned PageObjects::KeepUntilDone(duk_hthread* context) {
+  const unsigned id = m_nextWaiting++;
+  PushGlobal(context);
+  duk_get_prop_string(context, -1, kWaitingKey);
+  duk_dup(context, -3);
+  duk_put_prop_index(context, -2, id);
+  duk_pop_2(context);
+  return id;
+}
+
+void PageObjects::PushKept(duk_hthread* context, unsigned id) {
+  PushGlobal(context);
+  duk_get_prop_string(context, -1, kWaitingKey);
+  duk_get_prop_index(context, -1, id);
+  duk_remove(context, -2);
+  duk_remove(context, -2);
+}
+
+void PageObjects::ReleaseKept(duk_hthread* context, unsigned id) {
+  PushGlobal(context);
+  duk_get_prop_string(context, -1, kWaitingKey);
+  duk_del_prop_index(context, -1, id);
   duk_pop_2(context);
 }
 

@@ -16,6 +16,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/inet/url_fetch.h"
+
 struct duk_hthread;
 
 namespace ombrix::dom {
@@ -36,12 +38,16 @@ struct PageHooks {
   std::function<void(std::u16string url, std::function<void(bool loaded)> done)> loadScript;
   // Runs the text of an inline script inserted by a script, now.
   std::function<void(std::u16string_view text)> runScript;
+  // Runs task later, in a task of the window's own.
+  std::function<void(std::function<void()> task)> post;
+  // Performs a script's request (XMLHttpRequest) with the loader's time-outs.
+  std::function<inet::FetchResult(const inet::FetchRequest& request)> fetch;
   std::u16string userAgent;
   std::u16string appVersion;
 };
 
 enum class PrototypeKind { EventTarget, Node, CharacterData, Text, Comment, Element, HtmlElement, Document, Doctype,
-                           Fragment, NodeList, Event, Count };
+                           Fragment, NodeList, Event, XmlHttpRequest, Count };
 
 class PageObjects {
  public:
@@ -85,6 +91,10 @@ class PageObjects {
   LiveList& List(std::size_t index) { return m_lists[index]; }
   dom::Node* activeElement() const { return m_activeElement; }
   void SetActiveElement(dom::Node* element) { m_activeElement = element; }
+  // Objects that wait for something the browser does later (a request under way), by number.
+  unsigned KeepUntilDone(duk_hthread* context);  // the object at the top
+  void PushKept(duk_hthread* context, unsigned id);
+  void ReleaseKept(duk_hthread* context, unsigned id);
   // Scripts inserted by scripts run once.
   bool MarkScriptStarted(const dom::Node* script) { return m_startedScripts.insert(script).second; }
 
@@ -103,6 +113,7 @@ class PageObjects {
   std::unordered_set<const dom::Node*> m_startedScripts;
   std::vector<std::unique_ptr<void, void (*)(void*)>> m_madeDocuments;
   unsigned m_kept = 0;
+  unsigned m_nextWaiting = 0;
   dom::Node* m_activeElement = nullptr;
 };
 

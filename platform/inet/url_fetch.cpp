@@ -166,7 +166,39 @@ bool CacheControlForbidsStoring(std::string_view value) {
   return false;
 }
 
+namespace {
+
+// Header lines of the last response: a status line starts a response again (after a redirect).
+std::size_t WriteHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* result = static_cast<FetchResult*>(user);
+  const std::size_t bytes = size * count;
+  std::string_view line(data, bytes);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.starts_with("HTTP/")) {
+    result->headers.clear();
+    const std::size_t code = line.find(' ');
+    const std::size_t reason = code == std::string_view::npos ? code : line.find(' ', code + 1);
+    result->statusText = reason == std::string_view::npos ? std::string() : std::string(line.substr(reason + 1));
+  } else if (!line.empty()) {
+    result->headers.emplace_back(line);
+  }
+  return bytes;
+}
+
+struct HeaderListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+}  // namespace
+
 FetchResult Fetch(const std::string& utf8Url, const FetchSettings& settings) {
+  FetchRequest request;
+  request.url = utf8Url;
+  return Fetch(request, settings);
+}
+
+FetchResult Fetch(const FetchRequest& request, const FetchSettings& settings) {
+  const std::string& utf8Url = request.url;
   InitialiseCurlOnce();
   FetchResult result;
   CURL* handle = ThreadHandle();
@@ -187,6 +219,17 @@ FetchResult Fetch(const std::string& utf8Url, const FetchSettings& settings) {
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteBody);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, WriteHeader);
+  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &result);
+  std::unique_ptr<curl_slist, HeaderListDeleter> headers;
+  for (const std::string& line : request.headers) headers.reset(curl_slist_append(headers.release(), line.c_str()));
+  if (headers) curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+  if (request.method != "GET") curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  if (request.method == "HEAD") curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+  if (!request.body.empty() || request.method == "POST" || request.method == "PUT") {
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
+    curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
+  }
   SetProxy(handle, settings);
   const CURLcode code = curl_easy_perform(handle);
   if (sink.overflow) {

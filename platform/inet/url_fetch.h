@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/winerror.h"
 
@@ -25,6 +26,15 @@ struct FetchSettings {
   std::string proxyBypass;  // with ProxyMode::Named: hosts reached directly, comma-separated
 };
 
+// What a script's request asks besides the address (XMLHttpRequest): its method, its header
+// lines ("Name: value") and its body.
+struct FetchRequest {
+  std::string url;
+  std::string method = "GET";
+  std::vector<std::string> headers;
+  std::string body;
+};
+
 struct FetchResult {
   LONG error = ERROR_SUCCESS;  // a system or ERROR_INTERNET_* code
   long status = 0;             // the HTTP status; 200 for a file that was read
@@ -32,11 +42,14 @@ struct FetchResult {
   std::string contentType;
   std::string finalUrl;  // after redirects
   bool noStore = false;  // the last response said Cache-Control: no-store
+  std::string statusText;            // the reason phrase of the last response
+  std::vector<std::string> headers;  // the header lines of the last response
 };
 
 // Whether a Cache-Control header value holds the no-store directive (names without case).
 bool CacheControlForbidsStoring(std::string_view value);
 
 FetchResult Fetch(const std::string& utf8Url, const FetchSettings& settings);
+FetchResult Fetch(const FetchRequest& request, const FetchSettings& settings);
 
 }  // namespace ombrix::inet

@@ -30,6 +30,9 @@ std::vector<std::string> JqueryCoreLines(const std::string& version) {
 const LibraryPage kPages[] = {
     {"jquery1_core.html", JqueryCoreLines("1.12.4")},
     {"jquery3_core.html", JqueryCoreLines("3.7.1")},
+    {"jquery3_ajax.html",
+     {R"(synchronous: 4 200 "plain text\n" text/plain)", "sent: 1", "json: 2 a1,b2", "html: success 200 2",
+      "missing: error 404", "load: 2 onetwo", "events: 1,2,3,4 200 58"}},
     {"angular.html",
      {"timeout: Hello WORLD!", "version: 1.8.3", "rendered: Hello WORLD! 2 1 b=2a=1", "clicked: 3 true b=2",
       "typed: Hello THERE! there", "hidden: true", "injector: 1 1,234.5 1970"}},

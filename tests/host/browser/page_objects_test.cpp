@@ -187,6 +187,21 @@ TEST_F(PageObjects, StyleAndTheBrowserObjects) {
   });
 }
 
+// Requests to another origin fail as network errors (the page here is memory://objects).
+TEST_F(PageObjects, RequestsStayWithinTheirOrigin) {
+  ExpectValues({
+      {u"var x = new XMLHttpRequest(); x.readyState + ' ' + x.status + ' ' + XMLHttpRequest.DONE", u"0 0 4"},
+      {u"var e; try { x.setRequestHeader('a', 'b'); } catch (f) { e = f.message.split(':')[0]; } e", u"InvalidStateError"},
+      {u"var states = []; x.onreadystatechange = function () { states.push(x.readyState); };"
+       u"x.open('GET', 'http://127.0.0.1:1/elsewhere', false); states.join()", u"1"},
+      {u"try { x.send(); } catch (f) { e = f.message.split(':')[0]; } e + ' ' + x.status", u"NetworkError 0"},
+      {u"var y = new XMLHttpRequest(); y.onerror = function () { window.failed = 'error ' + y.status; };"
+       u"y.open('POST', 'http://127.0.0.1:1/elsewhere'); y.send('body'); y.readyState + ' ' + window.failed", u"1 undefined"},
+  });
+  ASSERT_TRUE(window->WaitUntilSettled(std::chrono::seconds(10)));  // the request's task has run
+  ExpectValues({{u"window.failed + ' ' + y.readyState", u"error 0 4"}});
+}
+
 TEST_F(PageObjects, ScriptsInsertedByScriptsRunInOrder) {
   ExpectValues({
       {u"window.ran = []; var s = document.createElement('script'); s.text = 'ran.push(\"inline\")';"
