@@ -4,6 +4,7 @@
 // the modes; a small one at the top right carries the product button.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,7 @@ class CDialogPanelInfo : public CDialogPellix {
   void AppendSeparator();
   void InsertBitmap(UINT bitmapId);
   void PrintConsoleEntry(CJSErrorInfo& entry);
+  void EmptyInputLine();
   void ShowHistoryEntry();
 
   int m_nEvalCount = 0;
@@ -148,6 +150,10 @@ class CDialogPanelInfo : public CDialogPellix {
   CComboBox m_wndDocuments;
   CRichEditCtrlPellix m_wndConsole;
   bool m_bLaidOut = false;
+  // The console view's pictures, loaded once (each insertion copies its bitmap).
+  std::map<UINT, CBitmap> m_mapPictures;
+  // The console view has refused a piece: at its text limit it takes nothing more until cleared.
+  bool m_bConsoleFull = false;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -1,5 +1,7 @@
 // OleCreateStaticFromData: a static picture object over its own copy of a bitmap. It can be
 // drawn and measured; it has no verbs, no links and no advise connections.
+#include <utility>
+
 #include "platform/com/object.h"
 #include "platform/com/ole_object.h"
 #include "platform/com/platform_module.h"
@@ -126,7 +128,13 @@ HRESULT TakeBitmap(IDataObject* source, FORMATETC* format, HBITMAP* bitmap) {
     ReleaseStgMedium(&medium);
     return DV_E_TYMED;
   }
-  *bitmap = static_cast<HBITMAP>(OleDuplicateData(medium.hBitmap, CF_BITMAP, 0));
+  // A medium without an owner to release is ours: its bitmap is taken as it is.
+  if (medium.pUnkForRelease == nullptr) {
+    *bitmap = std::exchange(medium.hBitmap, nullptr);
+    medium.tymed = TYMED_NULL;
+  } else {
+    *bitmap = static_cast<HBITMAP>(OleDuplicateData(medium.hBitmap, CF_BITMAP, 0));
+  }
   ReleaseStgMedium(&medium);
   return *bitmap ? S_OK : E_OUTOFMEMORY;
 }

@@ -107,13 +107,15 @@ BOOL Blit(HDC destination, HDC sourceDc, const Transfer& t, HBITMAP maskHandle, 
 
   const RECT area = canvas.toDevice({t.x, t.y, t.x + t.width, t.y + t.height});
   const POINT origin = dst->attributes.viewport;
+  // Most transfers copy at the same size: no scaling to compute per pixel.
+  const bool unscaled = t.width == t.sourceWidth && t.height == t.sourceHeight;
   for (LONG dy = area.top; dy < area.bottom; ++dy) {
     const int ry = dy - origin.y - t.y;
-    const int sy = t.sourceY + static_cast<int>(static_cast<long long>(ry) * t.sourceHeight / t.height);
+    const int sy = t.sourceY + (unscaled ? ry : static_cast<int>(static_cast<long long>(ry) * t.sourceHeight / t.height));
     std::uint32_t* row = canvas.bitmap().row(dy);
     for (LONG dx = area.left; dx < area.right; ++dx) {
       const int rx = dx - origin.x - t.x;
-      const int sx = t.sourceX + static_cast<int>(static_cast<long long>(rx) * t.sourceWidth / t.width);
+      const int sx = t.sourceX + (unscaled ? rx : static_cast<int>(static_cast<long long>(rx) * t.sourceWidth / t.width));
       std::uint32_t s = 0;
       if (source) {
         if (!source->read(sx, sy, s)) continue;

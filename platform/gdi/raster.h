@@ -12,6 +12,7 @@ namespace ombrix::gdi {
 // pattern * 4 + source * 2 + destination.
 constexpr std::uint32_t ApplyRop3(DWORD rop, std::uint32_t pattern, std::uint32_t source, std::uint32_t destination) {
   const std::uint32_t index = (rop >> 16) & 0xFF;
+  if (index == 0xCC) return source & 0xFFFFFF;  // the source as it is: most transfers
   std::uint32_t result = 0;
   for (int i = 0; i < 8; ++i) {
     if (!(index & (1u << i))) continue;
