@@ -1,6 +1,6 @@
 // What a window's thread offers its browser objects: its frame window, a queue of tasks run
 // by its message loop (navigations are such tasks, so they never run inside a caller's call),
-// the Explorer bar, the loader's settings and the page's script runner.
+// the Explorer bar, the loader and the page's script runner.
 #pragma once
 
 #include <functional>
@@ -24,7 +24,8 @@ class BrowserHost {
   virtual void PostTask(std::function<void()> task) = 0;
   // Opens or closes the Explorer bar of that class id string; false when it cannot.
   virtual bool ShowBrowserBar(const std::u16string& classId, bool show) = 0;
-  virtual const LoaderSettings& loaderSettings() const = 0;
+  // Loads with the window's loader settings; the load counts as pending while it runs.
+  virtual LoadedResource Load(const std::u16string& url) = 0;
   // Closes the window (posted: it happens after the current task).
   virtual void RequestClose() = 0;
   // The window object of a new page of browser showing document.

@@ -8,6 +8,7 @@
 #include "host/browser/owned_popups.h"
 #include "host/browser/page_window.h"
 #include "host/browser/script_limit_settings.h"
+#include "host/settle/settle_signal.h"
 #include "host/browser/web_browser_object.h"
 #include "host/dom/document_object.h"
 #include "host/dom/written_markup.h"
@@ -96,7 +97,9 @@ void BrowserWindow::ThreadMain(std::u16string url, std::function<void()> ready) 
   }
   m_browser = WebBrowserObject::Create(this, nullptr);
   m_buttons = ReadToolbarButtons();
+  const auto threadsBefore = StartedThreadCount();
   m_helpers = CreateBrowserHelperObjects(m_browser.Get());
+  m_helpersStartedThreads = StartedThreadCount() != threadsBefore;
   ready();
   if (!url.empty()) {
     BSTR address = SysAllocString(url.c_str());
@@ -162,8 +165,10 @@ void BrowserWindow::TearDown() {
     m_pending -= static_cast<int>(m_tasks.size() + m_pageTasks.size());
     m_tasks.clear();
     m_pageTasks.clear();
+    m_timerDue.clear();
   }
   m_settled.notify_all();
+  SettleSignal::Process().Notify();
 }
 
 LRESULT BrowserWindow::FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -233,6 +238,7 @@ void BrowserWindow::RunTasks() {
       --m_pending;
     }
     m_settled.notify_all();
+    SettleSignal::Process().Notify();
   }
 }
 
@@ -286,6 +292,30 @@ bool BrowserWindow::WaitUntilSettled(std::chrono::milliseconds timeout) {
   return m_settled.wait_for(lock, timeout, [this] { return m_pending == 0 || m_ended; });
 }
 
+SettleFacts BrowserWindow::settleFacts() {
+  std::lock_guard lock(m_mutex);
+  SettleFacts facts;
+  facts.pendingTasks = m_ended ? 0 : m_pending;
+  facts.pendingLoads = m_loads;
+  for (const auto& [id, due] : m_timerDue)
+    if (!facts.nextTimer || due < *facts.nextTimer) facts.nextTimer = due;
+  return facts;
+}
+
+LoadedResource BrowserWindow::Load(const std::u16string& url) {
+  {
+    std::lock_guard lock(m_mutex);
+    ++m_loads;
+  }
+  LoadedResource loaded = LoadResource(url, m_options.loader);
+  {
+    std::lock_guard lock(m_mutex);
+    --m_loads;
+  }
+  SettleSignal::Process().Notify();
+  return loaded;
+}
+
 void BrowserWindow::Close() {
   std::call_once(m_closeOnce, [this] {
     {
@@ -301,21 +331,51 @@ void BrowserWindow::RequestClose() { PostMessageW(m_frame, WM_CLOSE, 0, 0); }
 
 UINT_PTR BrowserWindow::StartTimer(UINT milliseconds, bool repeat, std::function<void()> callback) {
   const UINT_PTR id = m_nextTimer++;
-  m_timers[id] = Timer{repeat, std::move(callback)};
-  SetTimer(m_frame, id, std::max<UINT>(milliseconds, 1), nullptr);
+  const UINT interval = std::max<UINT>(milliseconds, 1);
+  m_timers[id] = Timer{repeat, interval, std::move(callback)};
+  SetTimer(m_frame, id, interval, nullptr);
+  SetTimerDue(id, interval);
   return id;
 }
 
 void BrowserWindow::StopTimer(UINT_PTR id) {
-  if (m_timers.erase(id) > 0) KillTimer(m_frame, id);
+  if (m_timers.erase(id) == 0) return;
+  KillTimer(m_frame, id);
+  ForgetTimerDue(id);
 }
 
 void BrowserWindow::RunTimer(UINT_PTR id) {
   const auto it = m_timers.find(id);
   if (it == m_timers.end()) return;
   std::function<void()> callback = it->second.callback;
-  if (!it->second.repeat) StopTimer(id);
+  const bool repeat = it->second.repeat;
+  const UINT interval = it->second.interval;
+  if (!repeat) {
+    m_timers.erase(it);
+    KillTimer(m_frame, id);
+  }
   callback();
+  // Only now is a one-shot timer's work done: its callback may have queued more.
+  if (repeat && m_timers.count(id))
+    SetTimerDue(id, interval);
+  else if (!repeat)
+    ForgetTimerDue(id);
+}
+
+void BrowserWindow::SetTimerDue(UINT_PTR id, UINT milliseconds) {
+  {
+    std::lock_guard lock(m_mutex);
+    m_timerDue[id] = SettleClock::now() + std::chrono::milliseconds(milliseconds);
+  }
+  SettleSignal::Process().Notify();
+}
+
+void BrowserWindow::ForgetTimerDue(UINT_PTR id) {
+  {
+    std::lock_guard lock(m_mutex);
+    m_timerDue.erase(id);
+  }
+  SettleSignal::Process().Notify();
 }
 
 bool BrowserWindow::PressToolbarButton(std::size_t index) {
@@ -409,7 +469,7 @@ void BrowserWindow::RunScriptElement(PageWindow& window, dom::HtmlDocument& docu
   }
   const auto url = inet::CombineUrl(document.BaseUrl(), Utf8ToWide(*src), ICU_NO_ENCODE);
   if (!url) return;
-  const LoadedResource loaded = LoadResource(*url, m_options.loader);
+  const LoadedResource loaded = Load(*url);
   if (!loaded.ok()) return;  // a missing script is skipped, as browsers do
   window.RunScript({*url, FileTail(*url), *url}, inet::DecodeBody(loaded.body));
 }

@@ -25,6 +25,7 @@
 #include "host/browser/page_dialogs.h"
 #include "host/browser/page_engine.h"
 #include "host/script/script_limits.h"
+#include "host/settle/settle_rules.h"
 #include "platform/com/com_ptr.h"
 #include "platform/interfaces/exdisp.h"
 #include "platform/interfaces/shlobj.h"
@@ -72,6 +73,12 @@ class BrowserWindow final : public BrowserHost {
   bool Run(std::function<void()> task, std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Waits until every queued task (navigations included) has run; false on time-out.
   bool WaitUntilSettled(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // What the page still has coming (tasks, loads, timers), from any thread; the process's
+  // SettleSignal tells when it changes.
+  SettleFacts settleFacts();
+  // Whether the helper objects started threads of their own while they were sited (an
+  // add-on's debugger attaches from such a thread).
+  bool helpersStartedThreads() const { return m_helpersStartedThreads; }
   // Ends the window and waits for its thread (at most once; later calls return at once).
   // A script still running is stopped.
   void Close();
@@ -103,7 +110,7 @@ class BrowserWindow final : public BrowserHost {
   HWND FrameWindow() const override { return m_frame; }
   void PostTask(std::function<void()> task) override;
   bool ShowBrowserBar(const std::u16string& classId, bool show) override;
-  const LoaderSettings& loaderSettings() const override { return m_options.loader; }
+  LoadedResource Load(const std::u16string& url) override;
   void RequestClose() override;
   com::ComPtr<IHTMLWindow2> CreatePageWindow(WebBrowserObject& browser, IHTMLDocument2* document) override;
   void ClosePageWindow(IHTMLWindow2* window) override;
@@ -114,6 +121,7 @@ class BrowserWindow final : public BrowserHost {
  private:
   struct Timer {
     bool repeat;
+    UINT interval;
     std::function<void()> callback;
   };
 
@@ -134,6 +142,8 @@ class BrowserWindow final : public BrowserHost {
   // closes once the engine has returned.
   void CloseUnderScript();
   void RunTimer(UINT_PTR id);
+  void SetTimerDue(UINT_PTR id, UINT milliseconds);
+  void ForgetTimerDue(UINT_PTR id);
   void TearDown();
   // OnQuit, then the add-ons' objects and the open bars go, while the windows still exist.
   void ClosePage();
@@ -177,6 +187,9 @@ class BrowserWindow final : public BrowserHost {
   std::deque<std::function<void()>> m_tasks;      // calls from other threads (Run)
   std::deque<std::function<void()>> m_pageTasks;  // navigations: never inside a running script
   int m_pending = 0;     // tasks queued or running
+  int m_loads = 0;       // loads under way
+  std::map<UINT_PTR, SettleClock::time_point> m_timerDue;  // a firing timer stays until its callback returns
+  bool m_helpersStartedThreads = false;
   bool m_ended = false;  // the thread has left its loop
   std::once_flag m_closeOnce;
   std::thread m_thread;

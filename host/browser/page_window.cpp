@@ -192,7 +192,7 @@ void PageWindow::LoadScript(std::u16string url, std::function<void(bool loaded)>
     const auto window = self.lock();
     if (!window) return;
     com::ComPtr<IHTMLWindow2> keepAlive(*window);
-    const LoadedResource loaded = LoadResource(url, (*window)->m_host.loaderSettings());
+    const LoadedResource loaded = (*window)->m_host.Load(url);
     if (loaded.ok()) (*window)->RunScript({url, FileTail(url), url}, inet::DecodeBody(loaded.body));
     if (!(*window)->closed()) done(loaded.ok());
   });

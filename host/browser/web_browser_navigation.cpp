@@ -133,7 +133,7 @@ void WebBrowserObject::RunNavigation(std::u16string requested) {
   m_readyState = READYSTATE_LOADING;
   FireTopEvent(DISPID_DOWNLOADBEGIN, EventArguments());
   const LoadedResource loaded = url == u"about:blank" ? LoadedResource{0, 200, "", "text/html"}
-                                                      : LoadResource(url, m_host->loaderSettings());
+                                                      : m_host->Load(url);
   if (Closed()) return;
   if (loaded.ok() && IsFileDownload(url, loaded)) {
     auto download = EventArguments::FileDownload(false);
@@ -162,7 +162,7 @@ void WebBrowserObject::RunRefresh() {
   m_readyState = READYSTATE_LOADING;
   FireTopEvent(DISPID_DOWNLOADBEGIN, EventArguments());
   const LoadedResource loaded = url == u"about:blank" ? LoadedResource{0, 200, "", "text/html"}
-                                                      : LoadResource(url, m_host->loaderSettings());
+                                                      : m_host->Load(url);
   if (Closed()) return;
   ShowPage(url, loaded.ok() ? std::string_view(loaded.body) : std::string_view(ErrorPage(url, loaded)));
   FireTopEvent(DISPID_PROPERTYCHANGE, EventArguments::PropertyChange(kDocumentChangedProperty));

@@ -42,7 +42,7 @@ std::string DescribeInWindow(const LoadedAddon& addon) {
   const auto describe = addon.Entry<DescribeFn>("OmbrixDescribeAbout");
   std::string text(kTextCapacity, '\0');
   host::BrowserWindow window;
-  WaitForAddonDebugger();
+  WaitForAddonDebugger(window);
   window.Run([&] { describe(text.data(), static_cast<int>(text.size())); });
   window.Close();
   text.resize(text.find('\0'));

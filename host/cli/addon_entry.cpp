@@ -1,10 +1,7 @@
 #include "host/cli/addon_entry.h"
 
-#include <chrono>
-#include <thread>
-
 #include "host/cli/addon_module.h"
-#include "host/debug/debug_application.h"
+#include "host/settle/settle_wait.h"
 #include "platform/base/text_conversion.h"
 #include "platform/com/com_ptr.h"
 
@@ -22,15 +19,8 @@ bool LoadedAddon::Register() const {
   return entry && SUCCEEDED(entry());
 }
 
-void WaitForAddonDebugger(std::chrono::milliseconds limit) {
-  using namespace std::chrono_literals;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    com::ComPtr<IApplicationDebugger> debugger;
-    if (SUCCEEDED(host::debug::DebugApplication::instance().GetDebugger(debugger.ReleaseAndGetAddressOf())) && debugger)
-      return;
-    std::this_thread::sleep_for(20ms);
-  }
+void WaitForAddonDebugger(host::BrowserWindow& window, std::chrono::steady_clock::time_point deadline) {
+  host::WaitForDebugger(window, deadline);
 }
 
 }  // namespace ombrix::cli

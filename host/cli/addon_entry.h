@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "host/browser/browser_window.h"
 #include "platform/base/module.h"
 
 namespace ombrix::cli {
@@ -28,8 +29,11 @@ class LoadedAddon {
   HMODULE m_module;
 };
 
-// The add-on's debugger connects from its own thread shortly after the first window opens:
-// waits (at most limit) until it has, so that what the window reports includes it.
-void WaitForAddonDebugger(std::chrono::milliseconds limit = std::chrono::seconds(3));
+// The add-on's debugger connects from its own thread, which its helper object starts when the
+// window opens: waits until it has (when one was started; at most until the deadline), so that
+// what the window reports includes it.
+void WaitForAddonDebugger(host::BrowserWindow& window,
+                          std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() +
+                                                                           std::chrono::seconds(3));
 
 }  // namespace ombrix::cli

@@ -85,7 +85,7 @@ int Browse(std::span<char* const> args) {
       status = 1;
     } else {
       host::BrowserWindow window;
-      WaitForAddonDebugger();
+      WaitForAddonDebugger(window);
       Navigate(window, *url);
       const HWND frame = window.frameWindow();
       desktop.Run([frame] { return !IsWindow(frame); });

@@ -22,6 +22,7 @@
 #include "host/cli/report_text.h"
 #include "host/cli/subcommand.h"
 #include "host/debug/debug_manager_registration.h"
+#include "host/settle/settle_wait.h"
 #include "platform/base/module.h"
 #include "platform/base/text_conversion.h"
 #include "platform/com/apartment.h"
@@ -50,6 +51,7 @@ struct RunOptions {
   bool json = false;
   bool failOnError = false;
   std::chrono::milliseconds timeout = 30s;
+  host::SettleRules settle;
   std::vector<std::string> expressions;
   std::string page;
   std::string engine = "builtin";
@@ -72,7 +74,8 @@ std::optional<SIZE> ParseSize(const std::string& text) {
 constexpr char kUsage[] =
     "usage: ombrix run [--json] [--timeout SECONDS] [--eval EXPRESSION]... [--registry FILE] [--fail-on-error]\n"
     "                  [--browser-version MAJOR[.MINOR]] [--engine builtin|chromium] [--panel console|source]\n"
-    "                  [--select-error N] [--screenshot FILE.png [--size WIDTHxHEIGHT]] PAGE\n";
+    "                  [--select-error N] [--screenshot FILE.png [--size WIDTHxHEIGHT]]\n"
+    "                  [--settle-window MILLISECONDS] PAGE\n";
 
 std::optional<RunOptions> ParseOptions(std::span<char* const> args) {
   RunOptions options;
@@ -87,6 +90,10 @@ std::optional<RunOptions> ParseOptions(std::span<char* const> args) {
       const double seconds = std::atof(args[++i]);
       if (seconds <= 0) return std::nullopt;
       options.timeout = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    } else if (arg == "--settle-window" && hasValue) {
+      const long milliseconds = std::atol(args[++i]);
+      if (milliseconds < 0) return std::nullopt;
+      options.settle.window = std::chrono::milliseconds(milliseconds);
     } else if (arg == "--eval" && hasValue) {
       options.expressions.push_back(args[++i]);
     } else if (arg == "--browser-version" && hasValue) {
@@ -244,6 +251,7 @@ struct Description {
   std::string json;
   std::string text;
   std::string panel;
+  std::string location;  // the page the window shows, which a script may have moved elsewhere
   bool busy = true;
 };
 
@@ -254,10 +262,33 @@ Description Describe(const AddonSession& addon, DWORD threadId) {
   return description;
 }
 
-// Waits until the window's queue is empty and the page record is idle, then a short grace
-// period without change; false when the deadline came first. last keeps the latest
+// The address the window's browser shows; on the window's thread.
+std::string LocationOf(host::BrowserWindow& window) {
+  std::string address;
+  BSTR location = nullptr;
+  if (SUCCEEDED(window.browser()->get_LocationURL(&location)) && location) address = WideToUtf8(location);
+  SysFreeString(location);
+  return address;
+}
+
+// The built-in engine's pages settle by the host's events (host/settle/), and the add-on's page
+// record must be idle too; false when the deadline came first. last keeps the latest
 // description the window gave.
-bool WaitUntilSettled(host::BrowserWindow& window, const AddonSession& addon, Clock::time_point deadline,
+bool WaitUntilSettled(host::BrowserWindow& window, const AddonSession& addon, const host::SettleRules& rules,
+                      Clock::time_point deadline, Description& last) {
+  const DWORD threadId = window.threadId();
+  return host::WaitForSettledPage(window, rules, deadline, [&] {
+    auto now = CallBefore<Description>(window, deadline, [&addon, threadId] { return Describe(addon, threadId); });
+    if (now) last = std::move(*now);
+    return now && !last.busy;
+  });
+}
+
+// Pages of another engine (chromium) keep their timers and loads to themselves: for them the
+// wait is for the window's queue to empty and the page record to stay idle and the same over a
+// grace period; false when the deadline came first. last keeps the latest description the
+// window gave.
+bool WaitUntilUnchanged(host::BrowserWindow& window, const AddonSession& addon, Clock::time_point deadline,
                       Description& last) {
   while (Clock::now() < deadline) {
     if (!window.WaitUntilSettled(Left(deadline))) return false;
@@ -345,7 +376,8 @@ int RunPage(std::span<char* const> args) {
     host::BrowserWindow window({}, std::move(*browserOptions));
     if (options->size)
       window.Run([&] { MoveWindow(window.frameWindow(), 0, 0, options->size->cx, options->size->cy, TRUE); });
-    WaitForAddonDebugger(std::min<std::chrono::milliseconds>(3s, Left(deadline)));
+    // The page loads once the add-on's debugger is there, so that its errors are captured.
+    WaitForAddonDebugger(window, deadline);
     const std::u16string address = Utf8ToWide(*url);
     window.Run(
         [&window, address] {
@@ -355,7 +387,8 @@ int RunPage(std::span<char* const> args) {
         },
         Left(deadline));
     Description last;
-    const bool settled = WaitUntilSettled(window, addon, deadline, last);
+    const bool settled = options->engine == "builtin" ? WaitUntilSettled(window, addon, options->settle, deadline, last)
+                                                      : WaitUntilUnchanged(window, addon, deadline, last);
     if (!settled) window.InterruptScript();
     std::vector<Evaluation> evaluations = options->panel ? EvaluateInPanel(window, *options, reportDeadline)
                                                          : EvaluateThroughRequests(window, addon, *options, reportDeadline);
@@ -364,6 +397,7 @@ int RunPage(std::span<char* const> args) {
     const auto final = CallBefore<Description>(window, reportDeadline, [&addon, &window, threadId, json] {
       Description description = Describe(addon, threadId);
       description.panel = addon.DescribePanel(window.browser(), json);
+      description.location = LocationOf(window);
       return description;
     });
     const Description& description = final ? *final : last;
@@ -371,7 +405,7 @@ int RunPage(std::span<char* const> args) {
       std::fprintf(stderr, "ombrix run: cannot write the screenshot %s\n", options->screenshot.c_str());
       status = 2;
     }
-    Report(*options, *url).Print(json ? description.json : description.text, settled, evaluations,
+    Report(*options, description.location.empty() ? *url : description.location).Print(json ? description.json : description.text, settled, evaluations,
                                  description.panel, window.AnsweredDialogs());
     // Error records are the only objects with a kind; texts cannot fake one, their quotes are escaped.
     if (status == 0 && options->failOnError && description.json.find("\"kind\": ") != std::string::npos) status = 1;

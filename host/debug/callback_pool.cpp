@@ -1,5 +1,7 @@
 #include "host/debug/callback_pool.h"
 
+#include "host/settle/settle_signal.h"
+
 namespace ombrix::host::debug {
 
 CallbackPool::CallbackPool(std::size_t maximumThreads) : m_maximumThreads(maximumThreads) {}
@@ -17,11 +19,17 @@ void CallbackPool::submit(std::function<void()> task) {
   {
     std::lock_guard lock(m_mutex);
     m_tasks.push_back(std::move(task));
+    ++m_pending;
     if (m_idle < m_tasks.size() && m_threads.size() < m_maximumThreads) {
       m_threads.emplace_back([this] { work(); });
     }
   }
   m_ready.notify_one();
+}
+
+int CallbackPool::pending() {
+  std::lock_guard lock(m_mutex);
+  return m_pending;
 }
 
 void CallbackPool::work() {
@@ -35,6 +43,10 @@ void CallbackPool::work() {
     m_tasks.pop_front();
     lock.unlock();
     task();
+    lock.lock();
+    --m_pending;
+    lock.unlock();
+    SettleSignal::Process().Notify();
     lock.lock();
   }
 }

@@ -21,6 +21,8 @@ class CallbackPool {
   CallbackPool& operator=(const CallbackPool&) = delete;
 
   void submit(std::function<void()> task);
+  // Callbacks queued or running; each one ending notifies the process's SettleSignal.
+  int pending();
 
  private:
   void work();
@@ -31,6 +33,7 @@ class CallbackPool {
   std::deque<std::function<void()>> m_tasks;
   std::vector<std::thread> m_threads;
   std::size_t m_idle = 0;
+  int m_pending = 0;
   bool m_stopping = false;
 };
 

@@ -6,6 +6,7 @@
 #include "host/debug/machine_debug_manager.h"
 #include "host/debug/script_error.h"
 #include "host/script/host_com_module.h"
+#include "host/settle/settle_signal.h"
 #include "platform/base/thread.h"
 
 namespace ombrix::host::debug {
@@ -317,6 +318,7 @@ HRESULT DebugApplication::ConnectDebugger(IApplicationDebugger* debugger) {
   std::lock_guard lock(m_mutex);
   if (m_debugger) return E_FAIL;  // one debugger at a time
   m_debugger = ComPtr<IApplicationDebugger>(debugger);
+  SettleSignal::Process().Notify();
   return S_OK;
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <system_error>
 #include <thread>
 
@@ -94,7 +95,11 @@ std::shared_ptr<ThreadObject> FindThread(HANDLE handle) {
   return thread;
 }
 
+std::atomic<unsigned long long> g_startedThreads{0};
+
 }  // namespace
+
+unsigned long long ombrix::StartedThreadCount() { return g_startedThreads.load(); }
 
 DWORD GetCurrentThreadId() { return static_cast<DWORD>(gettid()); }
 
@@ -113,6 +118,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  g_startedThreads.fetch_add(1);
   const DWORD id = thread->WaitForStart();
   if (threadId) *threadId = id;
   return ombrix::kernel::InsertHandle(std::move(thread));

@@ -22,3 +22,9 @@ DWORD ResumeThread(HANDLE thread);
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 // The id of the thread behind a handle, 0 on failure. Accepts GetCurrentThread().
 DWORD GetThreadId(HANDLE thread);
+
+namespace ombrix {
+// How many threads CreateThread has started in this process, so that a host can tell whether
+// a call (an add-on's start-up, say) started any.
+unsigned long long StartedThreadCount();
+}  // namespace ombrix

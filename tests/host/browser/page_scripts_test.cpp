@@ -1,8 +1,8 @@
 #include <string>
-#include <thread>
 
 #include "host/browser/page_window.h"
 #include "host/net/resource_loader.h"
+#include "host/settle/settle_wait.h"
 #include "platform/base/text_conversion.h"
 #include "tests/host/browser/browser_test_support.h"
 
@@ -43,12 +43,10 @@ TEST_F(BrowserTest, MissingExternalScriptIsSkipped) {
 TEST_F(BrowserTest, TimersFireAndClearedOnesDoNot) {
   OpenRecorded();
   NavigateAndWait(fixture.FileUrl("timers.html"));
-  std::u16string state;
-  for (int i = 0; i < 200 && state != u"3 true false"; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    state = Evaluate(u"ticks + ' ' + timeoutFired + ' ' + cancelledFired");
-  }
-  EXPECT_EQ(state, u"3 true false");
+  // Its timers are all due within the settle window, so the settled page has run them.
+  ASSERT_TRUE(ombrix::host::WaitForSettledPage(*window, {}, std::chrono::steady_clock::now() + std::chrono::seconds(20),
+                                               [] { return true; }));
+  EXPECT_EQ(Evaluate(u"ticks + ' ' + timeoutFired + ' ' + cancelledFired"), u"3 true false");
 }
 
 TEST_F(BrowserTest, ScriptsRunOnlyAfterTheirNavigateComplete) {

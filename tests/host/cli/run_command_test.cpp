@@ -146,6 +146,21 @@ TEST_P(RunCommand, WithTheDebuggerSwitchedOffNoDebuggerStarts) {
   for (const char* step : {"STEP 100", "STEP 101", "STEP 105", "STEP 200"}) EXPECT_EQ(steps.find(step), std::string::npos);
 }
 
+// The report names the page the window settled on, also when a script moved it on.
+TEST_P(RunCommand, TheReportedAddressIsThePageTheWindowSettledOn) {
+  const auto target = Page("target.html", "<html><body><script>console.log('arrived');</script></body></html>");
+  const auto moving = Page("moving.html", "<html><body><script>location.href = 'target.html';</script></body></html>");
+  struct Case {
+    std::filesystem::path opened;
+    std::filesystem::path settled;
+  };
+  for (const Case& c : {Case{target, target}, Case{moving, target}}) {
+    const ChildResult result = Run({"--json", c.opened.string()});
+    EXPECT_NE(result.output.find("\"url\": \"file://" + c.settled.string() + "\""), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("arrived"), std::string::npos) << result.output;
+  }
+}
+
 TEST_P(RunCommand, APageThatCannotBeOpenedGivesStatusTwo) {
   const ChildResult result = Run({(m_machine.root() / "missing.html").string()});
   EXPECT_EQ(result.exitCode, 2);
