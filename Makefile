@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # can miss under load; one that fails twice fails the run.
 CTEST = ctest --output-on-failure --timeout 300 --repeat until-pass:2 -j $(JOBS)
 
-.PHONY: deps configure build run test test-plain test-asan test-tsan bench-deps compat fuzz clean
+.PHONY: deps configure build run test test-plain test-asan test-tsan bench-deps bench-peers compat fuzz clean
 
 deps:
 	@tools/install-deps.sh
@@ -44,6 +44,11 @@ test-tsan: deps
 
 bench-deps:
 	@OMBRIX_EXTRA_PACKAGES="highlight python3-pygments nodejs npm hyperfine" tools/install-deps.sh
+	@tools/fetch-peer-tools.sh
+
+# The speed table's jobs, ombrix and its peers side by side (after bench-deps).
+bench-peers: build
+	bench/host/peers/compare.py
 
 # The library pages in Debian's chromium and in the host, side by side.
 compat: build

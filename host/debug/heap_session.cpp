@@ -224,9 +224,9 @@ void HeapSession::handleStatus(bool nowPaused, bool atStatement) {
       return;
     }
     if (!atStatement && !m_fatalThrow) {
-      // Not stopped yet: ask again shortly, by when the engine waits at the first statement.
+      // Not stopped yet: ask again. The engine answers when it next reads its commands, on its
+      // way to the first statement, so the question waits in the engine, not here.
       m_pendingReplies.push_back(nullptr);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
       if (!m_transport->send(encodeRequest(command::TriggerStatus))) m_pendingReplies.pop_back();
       return;
     }
