@@ -154,6 +154,9 @@ duk_ret_t OwnKeysTrap(duk_context* context) {
     const std::string key = std::to_string(i);
     duk_push_lstring(context, key.data(), key.size());
     duk_put_prop_index(context, -2, static_cast<duk_uarridx_t>(i));
+    // The engine lists only keys that the target has as enumerable properties.
+    duk_push_true(context);
+    duk_put_prop_index(context, 0, static_cast<duk_uarridx_t>(i));
   }
   return 1;
 }

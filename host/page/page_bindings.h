@@ -41,6 +41,7 @@ void InstallEvents(duk_context* context, PageObjects& page);
 void InstallStyle(duk_context* context, PageObjects& page);
 void InstallBrowserObjects(duk_context* context, PageObjects& page);
 void InstallXmlHttpRequest(duk_context* context, PageObjects& page);
+void InstallStorage(duk_context* context, PageObjects& page);
 
 // Live lists (node_lists.cpp): the kinds, and pushing the list object of root.
 enum class ListKind { ChildNodes, Children, TagName, ClassName, Name };

@@ -135,7 +135,8 @@ TEST_F(PageObjects, ListsAreLiveAndSearchesSeeChanges) {
        u"true main"},
       {u"var e; try { document.querySelector('p:bogus'); } catch (x) { e = x.name; } e", u"SyntaxError"},
       {u"ps.item(0).id + ' ' + ps.item(99) + ' ' + ps[99]", u"one null undefined"},
-      {u"Array.prototype.slice.call(ps, 0, 2).length", u"2"},
+      {u"Array.prototype.slice.call(ps, 0, 2).length + ' ' + Object.keys(document.getElementById('main').children).join()",
+       u"2 0,1"},
   });
 }
 
@@ -200,6 +201,20 @@ TEST_F(PageObjects, RequestsStayWithinTheirOrigin) {
   });
   ASSERT_TRUE(window->WaitUntilSettled(std::chrono::seconds(10)));  // the request's task has run
   ExpectValues({{u"window.failed + ' ' + y.readyState", u"error 0 4"}});
+}
+
+TEST_F(PageObjects, StorageKeepsItemsPerOriginAcrossPages) {
+  ExpectValues({
+      {u"localStorage.clear(); localStorage.setItem('k', 'v'); localStorage.n = 5;"
+       u"localStorage.getItem('n') + ' ' + localStorage.k + ' ' + localStorage.length + ' ' + localStorage.key(0)", u"5 v 2 k"},
+      {u"delete localStorage.k; localStorage.getItem('k') + ' ' + ('n' in localStorage) + ' ' + Object.keys(localStorage).join()",
+       u"null true n"},
+      {u"localStorage.setItem('q', \"it's'); DROP TABLE items; --\"); localStorage.getItem('q')", u"it's'); DROP TABLE items; --"},
+      {u"sessionStorage.clear(); sessionStorage.setItem('s', 'x'); sessionStorage.getItem('s') + ' ' + localStorage.getItem('s')",
+       u"x null"},
+  });
+  NavigateAndWait(u"memory://objects/page.html");
+  ExpectValues({{u"localStorage.n + ' ' + localStorage.q.length + ' ' + sessionStorage.s", u"5 28 x"}});
 }
 
 TEST_F(PageObjects, ScriptsInsertedByScriptsRunInOrder) {
