@@ -174,8 +174,7 @@ page::PageHooks PageWindow::Hooks() {
   hooks.post = [self](std::function<void()> task) {
     if (const auto window = self.lock()) (*window)->m_host.PostTask(std::move(task));
   };
-  const LoaderSettings& loader = m_host.loaderSettings();
-  hooks.fetch = [loader](const inet::FetchRequest& request) {
+  hooks.fetch = [loader = LoaderSettings{}](const inet::FetchRequest& request) {
     inet::FetchSettings settings;
     settings.connectTimeout = loader.connectTimeout;
     settings.totalTimeout = loader.totalTimeout;
