@@ -84,7 +84,9 @@ void BrowserWindow::ThreadMain(std::u16string url, std::function<void()> ready) 
   CreateWindows();
   EnsureBrowserModules();
   if (m_options.engine) {
-    m_engine = m_options.engine(*this);
+    auto engine = m_options.engine(*this);
+    std::lock_guard lock(m_mutex);
+    m_engine = std::move(engine);
   } else {
     {
       std::lock_guard lock(m_mutex);
@@ -158,7 +160,12 @@ void BrowserWindow::TearDown() {
     heap.swap(m_heap);
   }
   heap.reset();
-  m_engine.reset();
+  std::unique_ptr<PageEngine> engine;
+  {
+    std::lock_guard lock(m_mutex);
+    engine.swap(m_engine);
+  }
+  engine.reset();
   {
     std::lock_guard lock(m_mutex);
     m_ended = true;
@@ -264,6 +271,7 @@ void BrowserWindow::CloseUnderScript() {
 void BrowserWindow::InterruptScript() {
   std::lock_guard lock(m_mutex);
   if (m_heap) m_heap->interrupt();
+  if (m_engine) m_engine->Interrupt();
 }
 
 bool BrowserWindow::ShowPageDialog(PageDialogKind kind, std::u16string_view text) {

@@ -1,7 +1,7 @@
 // What runs the pages of a browser window when it is not the window's own script heap: the
 // chromium host's engine, say. The window's browser objects load and parse their pages and
 // fire their events as always; the engine gives each page its window object and runs it.
-// Every call comes on the window's thread.
+// Every call comes on the window's thread but Interrupt.
 #pragma once
 
 #include <string>
@@ -24,6 +24,8 @@ class PageEngine {
   virtual void RunPageScripts(WebBrowserObject& browser) = 0;
   // Runs the text of a javascript: address in browser's current window.
   virtual void RunAddressScript(WebBrowserObject& browser, const std::u16string& code) = 0;
+  // From any thread: the script that runs now stops, and so does a wait for the page.
+  virtual void Interrupt() = 0;
   // The window closes: the engine lets go of its pages (before the browser objects go).
   virtual void Close() = 0;
 };

@@ -22,6 +22,9 @@ namespace {
 
 std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
+// How long an interrupted load waits for the engine to end the page's script.
+constexpr std::chrono::seconds kTerminationWait{2};
+
 // The positions of browser's frame and of its ancestors among their siblings, from the top.
 std::vector<int> FramePath(WebBrowserObject& browser) {
   std::vector<int> path;
@@ -96,6 +99,24 @@ void ChromiumPageEngine::Close() {
   m_windows.clear();
 }
 
+void ChromiumPageEngine::Interrupt() {
+  {
+    std::lock_guard lock(m_load->mutex);
+    m_load->interrupted = true;
+    m_load->terminated = false;
+  }
+  m_load->changed.notify_all();
+  // The engine ends the script that runs, or else the next one: the window waits for its
+  // answer (see Navigate) so that the next one is not the add-on's own.
+  m_browser->Send("Runtime.terminateExecution", "{}", [load = m_load](DevToolsReply) {
+    {
+      std::lock_guard lock(load->mutex);
+      load->terminated = true;
+    }
+    load->changed.notify_all();
+  });
+}
+
 void ChromiumPageEngine::HandleEvent(const std::string& method, const std::string& params) {
   if (method.starts_with("Debugger.") || method == "Runtime.exceptionThrown") return m_session->HandleEvent(method, params);
   if (method == "Runtime.bindingCalled") {
@@ -106,10 +127,10 @@ void ChromiumPageEngine::HandleEvent(const std::string& method, const std::strin
     });
   } else if (method == "Page.loadEventFired") {
     {
-      std::lock_guard lock(m_loadMutex);
-      m_loaded = true;
+      std::lock_guard lock(m_load->mutex);
+      m_load->loaded = true;
     }
-    m_loadChanged.notify_all();
+    m_load->changed.notify_all();
   } else if (method == "Page.javascriptDialogOpening") {
     // Nobody sits at a headless browser: its dialogs are answered at once.
     m_browser->Send("Page.handleJavaScriptDialog", R"({"accept": true})", [](DevToolsReply) {});
@@ -210,15 +231,18 @@ void ChromiumPageEngine::Navigate(const std::u16string& url) {
   }
   m_pageScripts.clear();
   {
-    std::lock_guard lock(m_loadMutex);
-    m_loaded = false;
+    std::lock_guard lock(m_load->mutex);
+    m_load->loaded = false;
+    m_load->interrupted = false;
   }
   m_live = true;
   m_view.PageShown();
   const DevToolsReply navigated = m_browser->Call("Page.navigate", Dump(json{{"url", WideToUtf8(url)}}), m_loadLimit);
   if (!navigated.ok || json::parse(navigated.result).contains("errorText")) return;
-  std::unique_lock lock(m_loadMutex);
-  m_loadChanged.wait_for(lock, m_loadLimit, [this] { return m_loaded; });
+  LoadState& load = *m_load;
+  std::unique_lock lock(load.mutex);
+  load.changed.wait_for(lock, m_loadLimit, [&load] { return load.loaded || load.interrupted; });
+  if (load.interrupted) load.changed.wait_for(lock, kTerminationWait, [&load] { return load.terminated; });
 }
 
 }  // namespace ombrix::host::chromium

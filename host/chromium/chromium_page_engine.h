@@ -41,6 +41,7 @@ class ChromiumPageEngine final : public PageEngine {
   void ClosePageWindow(IHTMLWindow2* window) override;
   void RunPageScripts(WebBrowserObject& browser) override;
   void RunAddressScript(WebBrowserObject& browser, const std::u16string& code) override;
+  void Interrupt() override;
   void Close() override;
 
   // From the page windows.
@@ -67,9 +68,15 @@ class ChromiumPageEngine final : public PageEngine {
   std::vector<std::string> m_installed;       // the identifiers of the scripts installed
   bool m_live = false;                        // the top-level page runs in chromium
   bool m_closed = false;
-  std::mutex m_loadMutex;
-  std::condition_variable m_loadChanged;
-  bool m_loaded = false;
+  // Shared with the replies that may come after the engine has gone.
+  struct LoadState {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool loaded = false;
+    bool interrupted = false;
+    bool terminated = false;
+  };
+  std::shared_ptr<LoadState> m_load = std::make_shared<LoadState>();
 };
 
 }  // namespace ombrix::host::chromium

@@ -145,11 +145,13 @@ class Report {
       list += (list.empty() ? "" : ", ") + ("{\"expression\": \"" + JsonText(evaluation.expression) +
                                             "\", \"status\": " + std::to_string(evaluation.status) +
                                             ", \"result\": \"" + JsonText(evaluation.result) + "\"}");
-    // The add-on's description is an object; the run adds its own fields around it.
+    // The add-on's description is an object; the run adds its own fields around it. A window
+    // that never answered gave none: its fields are then empty.
+    const std::string fields = description.size() >= 2 ? description.substr(1, description.size() - 2)
+                                                        : R"("notifier": "", "console": [], "errors": [])";
     std::printf("{\"url\": \"%s\", \"settled\": %s, %s, \"evaluations\": [%s], \"dialogs\": %s, \"panel\": %s}\n",
-                JsonText(m_url).c_str(), settled ? "true" : "false",
-                description.substr(1, description.size() - 2).c_str(), list.c_str(), DialogsJson(dialogs).c_str(),
-                panel.c_str());
+                JsonText(m_url).c_str(), settled ? "true" : "false", fields.c_str(), list.c_str(),
+                DialogsJson(dialogs).c_str(), panel.empty() ? "null" : panel.c_str());
   }
 
  private:
