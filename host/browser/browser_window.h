@@ -107,6 +107,7 @@ class BrowserWindow final : public BrowserHost {
   bool ShowPageDialog(PageDialogKind kind, std::u16string_view text);
 
   // BrowserHost
+  const LoaderSettings& loaderSettings() const { return m_options.loader; }
   HWND FrameWindow() const override { return m_frame; }
   void PostTask(std::function<void()> task) override;
   bool ShowBrowserBar(const std::u16string& classId, bool show) override;

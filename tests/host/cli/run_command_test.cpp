@@ -90,15 +90,6 @@ TEST_P(RunCommand, AnEvaluationThatTimesOutLeavesThePageReadyForTheNext) {
       << result.output;
 }
 
-TEST_P(RunCommand, APageWhoseScriptNeverEndsIsReportedUnsettledAndStillEvaluates) {
-  const auto page = Page("hang.html", "<html><body><script>var answer = 41; while (true) {}</script></body></html>");
-  const ChildResult result = Run({"--json", "--timeout", "3", "--eval", "answer + 1", page.string()});
-  ASSERT_EQ(result.exitCode, 0) << result.output;
-  EXPECT_NE(result.output.find(R"("settled": false)"), std::string::npos) << result.output;
-  EXPECT_NE(result.output.find(R"({"expression": "answer + 1", "status": 0, "result": "42"})"), std::string::npos)
-      << result.output;
-}
-
 TEST_P(RunCommand, APageWithItsOwnConsoleKeepsItAndStillGetsTheNativeOne) {
   const auto page = Page("own.html",
                          "<html><head><script>window.console = {own: true, log: function () {}};</script></head>"

@@ -1,8 +1,9 @@
-// Pages of later ECMAScript (classes, arrow functions, async functions whose promise is
-// rejected, modules) on the chromium engine: their console calls and their errors with
-// the right frames, as `ombrix run --json` reports them.
+// `ombrix run --engine chromium` where only chromium can serve: pages of later ECMAScript
+// (classes, arrow functions, async functions whose promise is rejected, modules) with their
+// console calls and their errors with the right frames, and a page whose script never ends.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "host/chromium/chromium_process.h"
@@ -25,15 +26,23 @@ struct ExpectedError {
   std::vector<ExpectedFrame> frames;  // innermost first
 };
 
-TEST(LaterEcmaScript, ConsoleCallsAndErrorsWithTheirFramesOnChromium) {
-  if (ombrix::host::chromium::ChromiumExecutable().empty())
-    GTEST_SKIP() << ombrix::host::chromium::MissingChromiumMessage();
+class ChromiumRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (ombrix::host::chromium::ChromiumExecutable().empty())
+      GTEST_SKIP() << ombrix::host::chromium::MissingChromiumMessage();
+  }
+  ChildResult Run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"run", "--engine", "chromium", "--json", "--registry", machine.registry().string()});
+    return RunChild(BuiltFile("bin/ombrix"), arguments);
+  }
   IsolatedMachine machine;
+};
+
+TEST_F(ChromiumRun, LaterEcmaScriptHasItsConsoleCallsAndErrorsWithTheirFrames) {
   LocalHttpServer server;
   server.ServeFolder("/pages/", std::filesystem::path(OMBRIX_SOURCE_DIR) / "tests/pages");
-  const ChildResult result =
-      RunChild(BuiltFile("bin/ombrix"), {"run", "--engine", "chromium", "--json", "--registry", machine.registry().string(),
-                                         "--timeout", "20", server.Url("/pages/later_ecmascript.html")});
+  const ChildResult result = Run({"--timeout", "20", server.Url("/pages/later_ecmascript.html")});
   ASSERT_EQ(result.exitCode, 0) << result.output;
   const json report = json::parse(result.output);
   EXPECT_EQ(report["console"], json::parse(R"([{"level": 1, "text": "hi you 2+4+6"}, {"level": 3, "text": "module 42"}])"));
@@ -55,6 +64,18 @@ TEST(LaterEcmaScript, ConsoleCallsAndErrorsWithTheirFramesOnChromium) {
       EXPECT_EQ(error["frames"][f]["file"], "later_ecmascript.html") << error.dump();
     }
   }
+}
+
+// The run's time-out stops the page's script, and the evaluation still finds the page.
+TEST_F(ChromiumRun, APageWhoseScriptNeverEndsIsReportedUnsettledAndStillEvaluates) {
+  TempDirectory folder;
+  const auto page = folder / "hang.html";
+  std::ofstream(page) << "<html><body><script>var answer = 41; while (true) {}</script></body></html>";
+  const ChildResult result = Run({"--timeout", "3", "--eval", "answer + 1", page.string()});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  const json report = json::parse(result.output);
+  EXPECT_EQ(report["settled"], false);
+  EXPECT_EQ(report["evaluations"], json::parse(R"([{"expression": "answer + 1", "status": 0, "result": "42"}])"));
 }
 
 }  // namespace
