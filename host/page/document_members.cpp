@@ -4,6 +4,7 @@
 #include "host/page/binding_support.h"
 #include "host/page/page_bindings.h"
 #include "platform/base/text_conversion.h"
+#include "platform/inet/cookie_store.h"
 
 namespace ombrix::host::page {
 namespace {
@@ -72,6 +73,16 @@ duk_ret_t GetActiveElement(duk_context* context) {
 duk_ret_t GetEmpty(duk_context* context) {
   ThisDocument(context);
   return ReturnText(context, "");
+}
+
+// One cookie store with the loader: what HTTP responses set, scripts read, and back.
+duk_ret_t GetCookie(duk_context* context) {
+  return ReturnText(context, inet::ScriptCookies(WideToUtf8(Html(ThisDocument(context)).url())));
+}
+
+duk_ret_t SetCookie(duk_context* context) {
+  inet::SetScriptCookie(WideToUtf8(Html(ThisDocument(context)).url()), TextAt(context, 0));
+  return 0;
 }
 
 duk_ret_t GetDomain(duk_context* context) {
@@ -281,6 +292,7 @@ constexpr Accessor kDocumentAccessors[] = {
     {"activeElement", Safe<GetActiveElement>, nullptr},
     {"referrer", Safe<GetEmpty>, nullptr},
     {"domain", Safe<GetDomain>, nullptr},
+    {"cookie", Safe<GetCookie>, Safe<SetCookie>},
     {"doctype", Safe<GetDoctype>, nullptr},
     {"compatMode", Safe<GetCompatMode>, nullptr},
     {"characterSet", Safe<GetCharacterSet>, nullptr},

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/inet/cookie_store.h"
 #include "platform/inet/wininet.h"
 
 namespace ombrix::inet {
@@ -220,6 +221,7 @@ FetchResult Fetch(const FetchRequest& request, const FetchSettings& settings) {
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, WriteHeader);
+  UseCookieStore(handle);
   curl_easy_setopt(handle, CURLOPT_HEADERDATA, &result);
   std::unique_ptr<curl_slist, HeaderListDeleter> headers;
   for (const std::string& line : request.headers) headers.reset(curl_slist_append(headers.release(), line.c_str()));

@@ -58,6 +58,12 @@ void LocalHttpServer::ServeText(const std::string& path, const std::string& cont
   });
 }
 
+void LocalHttpServer::ServeRequestHeader(const std::string& path, const std::string& name) {
+  m_impl->server.Get(path, [name](const httplib::Request& request, httplib::Response& response) {
+    response.set_content(request.get_header_value(name), "text/plain");
+  });
+}
+
 std::string LocalHttpServer::Url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(m_port) + path;
 }

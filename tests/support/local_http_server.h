@@ -28,6 +28,8 @@ class LocalHttpServer {
   using Headers = std::vector<std::pair<std::string, std::string>>;
   void ServeText(const std::string& path, const std::string& contentType, const std::string& body, int status = 200,
                  const Headers& headers = {});
+  // Answers each request at path with the value of its header name (text/plain; "" without).
+  void ServeRequestHeader(const std::string& path, const std::string& name);
   int port() const { return m_port; }
   // "http://127.0.0.1:PORT" followed by path.
   std::string Url(const std::string& path) const;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/net/resource_loader.h"
+#include "platform/base/text_conversion.h"
 #include "tests/host/browser/browser_test_support.h"
 
 namespace {
@@ -215,6 +216,23 @@ TEST_F(PageObjects, StorageKeepsItemsPerOriginAcrossPages) {
   });
   NavigateAndWait(u"memory://objects/page.html");
   ExpectValues({{u"localStorage.n + ' ' + localStorage.q.length + ' ' + sessionStorage.s", u"5 28 x"}});
+}
+
+// The page's cookies are the loader's: what the server set, scripts read (but HttpOnly ones),
+// and what scripts set, the next request sends.
+TEST_F(PageObjects, CookiesAreSharedWithTheLoader) {
+  fixture.server().ServeText("/cookies/page.html", "text/html", "<html><body>cookies</body></html>", 200,
+                             {{"Set-Cookie", "server=1; Path=/"}, {"Set-Cookie", "secret=2; Path=/; HttpOnly"}});
+  fixture.server().ServeRequestHeader("/cookies/echo", "Cookie");
+  NavigateAndWait(ombrix::Utf8ToWide(fixture.server().Url("/cookies/page.html")));
+  ExpectValues({
+      {u"document.cookie", u"server=1"},
+      {u"document.cookie = 'script=3'; document.cookie = 'bad\\r\\n=4'; document.cookie.split('; ').sort().join()",
+       u"script=3,server=1"},
+      {u"var x = new XMLHttpRequest(); x.open('GET', '/cookies/echo', false); x.send(); x.responseText.split('; ').sort().join()",
+       u"script=3,secret=2,server=1"},
+      {u"document.cookie = 'script=; expires=Thu, 01 Jan 1970 00:00:00 GMT'; document.cookie", u"server=1"},
+  });
 }
 
 TEST_F(PageObjects, ScriptsInsertedByScriptsRunInOrder) {
