@@ -96,6 +96,9 @@ class BrowserWindow final : public BrowserHost {
   bool PressToolbarButton(std::size_t index);
   // The horizontal Explorer bar's frame along the bottom (always there; zero high while closed).
   HWND barWindow() const;
+  // Whether the open band has the focus, as the band reported it or the focus is in it; key
+  // messages then go to the band first. On the window's thread.
+  bool barHasFocus() const;
   // Dispatches this thread's messages the way its loop does (the bar gets its keys first) until
   // done() holds after a message, or the time limit; false on time-out. On the window's thread.
   bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);

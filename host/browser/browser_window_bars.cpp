@@ -173,13 +173,21 @@ bool BrowserWindow::OfferToBar(MSG& message) {
   if (!band) return false;
   HWND client = m_bar->client();
   if (IsMouseDown(message.message)) {
-    if (IsChild(client, message.hwnd) && !IsChild(client, GetFocus())) band->UIActivateIO(TRUE, &message);
+    if (!IsChild(client, message.hwnd)) {
+      m_focusedPane = nullptr;  // a click elsewhere takes the focus from the band
+    } else if (!barHasFocus()) {
+      band->UIActivateIO(TRUE, &message);
+    }
     return false;
   }
   if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
-  HWND focus = GetFocus();
-  if (IsChild(client, focus) && band->TranslateAcceleratorIO(&message) == S_OK) return true;
+  if (barHasFocus() && band->TranslateAcceleratorIO(&message) == S_OK) return true;
   return MoveFocusWithTab(*band, message);
+}
+
+bool BrowserWindow::barHasFocus() const {
+  // The band's own word (OnFocusChangeIS), or the focus in one of its windows.
+  return (!m_bars.empty() && m_focusedPane == m_bars.begin()->second.Get()) || IsChild(m_bar->client(), GetFocus());
 }
 
 // Tab that nobody took moves the focus between the page and the band, as the band's answer

@@ -188,10 +188,26 @@ TEST_F(PanelInHost, TabMovesTheFocusBetweenThePageAndTheBand) {
   CDialogPanelInfo* panel = Panel();
   HWND page = window->documentView();
   window->Run([&] { SetFocus(page); });
+  EXPECT_FALSE(On<bool>(*window, [&] { return window->barHasFocus(); }));
   user::InjectKey(page, VK_TAB, true);
   ASSERT_TRUE(Until([&] { return GetFocus() == panel->SourceView().m_hWnd; })) << "into the band, Source mode";
+  EXPECT_TRUE(On<bool>(*window, [&] { return window->barHasFocus(); })) << "the band said so";
   user::InjectKey(page, VK_TAB, true);
   EXPECT_TRUE(Until([&] { return GetFocus() == page; })) << "Source mode passes Tab on: back to the page";
+  EXPECT_FALSE(On<bool>(*window, [&] { return window->barHasFocus(); }));
+}
+
+TEST_F(PanelInHost, TheBandsWordAboutItsFocusLastsUntilAClickElsewhere) {
+  ASSERT_TRUE(Open());
+  CDialogPanelInfo* panel = Panel();
+  // The panel reports the focus when it is activated, whatever has the focus afterwards.
+  window->Run([&] {
+    panel->UIActivate(TRUE, nullptr);
+    SetFocus(window->frameWindow());
+  });
+  EXPECT_TRUE(On<bool>(*window, [&] { return window->barHasFocus(); }));
+  Click(window->documentView(), POINT{20, 20});
+  EXPECT_TRUE(Until([&] { return !window->barHasFocus(); }));
 }
 
 TEST_F(PanelInHost, TheNotifiersLinkOpensThePanel) {
