@@ -92,10 +92,11 @@ std::optional<std::filesystem::path> NewProfileFolder() {
 
 // The guard: the browser's parent, a subreaper for its processes. When the browser ends, when
 // the guard is asked to stop (SIGTERM) or when the process that started it dies (its death
-// signal is SIGTERM too), it kills the browser's group, reaps everything, removes the profile
-// folder and ends. (glibc keeps the allocator usable in a forked child, which the removal needs.)
+// signal is SIGTERM too), it kills the browser's group, reaps everything and becomes the
+// removal of the profile folder (remover: rm's arguments, made before the fork, since a forked
+// child of a threaded process may not allocate).
 [[noreturn]] void RunGuard(pid_t starter, char* const* argv, const Pipe& commands, const Pipe& messages,
-                           int statusFd, int devNull, int log, const std::filesystem::path& profile) {
+                           int statusFd, int devNull, int log, char* const* remover) {
   sigset_t watched;
   sigemptyset(&watched);
   sigaddset(&watched, SIGTERM);
@@ -125,8 +126,7 @@ std::optional<std::filesystem::path> NewProfileFolder() {
   kill(-browser, SIGKILL);
   while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(profile, ignored);
+  execv(remover[0], remover);
   _exit(0);
 }
 
@@ -210,8 +210,10 @@ std::unique_ptr<ChromiumProcess> ChromiumProcess::Start(const LaunchOptions& opt
   signal(SIGPIPE, SIG_IGN);
   const pid_t starter = getpid();
   const int log = OpenBrowserLog(devNull);
+  std::vector<std::string> removal = {"/bin/rm", "-rf", "--", profile->string()};
+  std::vector<char*> remover = ArgumentPointers(removal);
   const pid_t guard = fork();
-  if (guard == 0) RunGuard(starter, argv.data(), commands, messages, status.write, devNull, log, *profile);
+  if (guard == 0) RunGuard(starter, argv.data(), commands, messages, status.write, devNull, log, remover.data());
   if (log != devNull) close(log);
   close(devNull);
   close(commands.read);

@@ -95,7 +95,8 @@ std::string PropertyOf(const VARIANT& object, std::u16string name) {
 
 // A native object that writes down each call: "method(argument, ...)", arguments described;
 // for an argument named in properties, also the value of those of its properties.
-class CallRecorder : public com::ComObjectRoot<com::ApartmentThreaded>, public IDispatch {
+// Free-threaded: the test holds it while the window calls it.
+class CallRecorder : public com::ComObjectRoot<com::FreeThreaded>, public IDispatch {
  public:
   using Interfaces = com::InterfaceList<IDispatch>;
 
