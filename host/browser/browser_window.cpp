@@ -20,6 +20,7 @@
 #include "platform/com/activation.h"
 #include "platform/com/apartment.h"
 #include "platform/com/variant.h"
+#include "platform/gdi/system_colors.h"
 #include "platform/inet/text_encoding.h"
 #include "platform/inet/url_combine.h"
 #include "platform/inet/wininet.h"
@@ -54,6 +55,8 @@ void RegisterClasses(WNDPROC frameProcedure) {
     WNDCLASSEXW view{};
     view.lpfnWndProc = PlainProcedure;
     view.lpszClassName = kDocumentViewClass;
+    // The page area is erased to the window colour, so what is hidden in it does not stay drawn.
+    view.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
     RegisterClassExW(&view);
   });
 }

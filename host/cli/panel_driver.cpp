@@ -3,6 +3,7 @@
 #include "platform/base/text_conversion.h"
 #include "platform/controls/rich_edit.h"
 #include "platform/controls/toolbar.h"
+#include "platform/user/automation.h"
 #include "platform/user/focus.h"
 #include "platform/user/input.h"
 #include "platform/user/messages.h"
@@ -15,6 +16,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The notifier's status line and the " / " between its counts, inside the clickable range.
+constexpr int kNotifierStatusLine = 4011;
+constexpr char16_t kNotifierCountsJoint[] = u" / ";
 constexpr int kSourceCommand = 1044;
 constexpr int kConsoleCommand = 1045;
 constexpr char16_t kOutHeading[] = u"Out[";
@@ -86,14 +90,32 @@ bool PanelDriver::Pump(const std::function<bool()>& done, std::chrono::milliseco
   return held;
 }
 
+// A click on the counts of the notifier's status line, as a user opens the panel; false when
+// the bar is not on view (a page without entries has it slid away).
+bool PanelDriver::ClickNotifierLink() {
+  HWND line = automation::FindWindowMatching(
+      automation::WindowQuery::OfClass(u"RichEdit20A").WithId(kNotifierStatusLine), m_window.documentView());
+  const std::u16string text = line ? ReadText(line) : std::u16string();
+  const std::size_t counts = text.find(kNotifierCountsJoint);
+  if (counts == std::u16string::npos) return false;
+  POINTL at{};
+  SendMessageW(line, EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&at), static_cast<LPARAM>(counts + 1));
+  RECT client{};
+  GetClientRect(line, &client);
+  Click(line, POINT{at.x + 2, (client.top + client.bottom) / 2});
+  return Pump([&] { return Control(kPanelMainToolbar) != nullptr; }, kStepLimit);
+}
+
 bool PanelDriver::Open(PanelMode mode) {
-  bool pressed = false;
-  m_window.Run([&] {
-    for (std::size_t index = 0; index < m_window.toolbarButtons().size() && !pressed; ++index)
-      pressed = m_window.PressToolbarButton(index);
-  });
+  bool opened = ClickNotifierLink();
+  if (!opened) {
+    m_window.Run([&] {
+      for (std::size_t index = 0; index < m_window.toolbarButtons().size() && !opened; ++index)
+        opened = m_window.PressToolbarButton(index);
+    });
+  }
   HWND toolbar = Control(kPanelMainToolbar);
-  if (!pressed || !toolbar) return false;
+  if (!opened || !toolbar) return false;
   const int command = mode == PanelMode::Console ? kConsoleCommand : kSourceCommand;
   RECT button{};
   SendMessageW(toolbar, TB_GETRECT, static_cast<WPARAM>(command), reinterpret_cast<LPARAM>(&button));

@@ -1,5 +1,6 @@
 // The add-on's panel in a front end's browser window, driven as a user drives it: opened with
-// the add-on's toolbar button, its mode chosen with a click on the mode's toolbar button, an
+// a click on the notifier's counts (or, with the notifier away, the add-on's toolbar
+// button), its mode chosen with a click on the mode's toolbar button, an
 // expression typed into the input line and entered with Enter (through the browser's loop, so
 // the band's keyboard handling sees it), and the answer read from the console view.
 #pragma once
@@ -44,6 +45,7 @@ class PanelDriver {
 
  private:
   HWND Panel() const;
+  bool ClickNotifierLink();
   bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
   host::BrowserWindow& m_window;

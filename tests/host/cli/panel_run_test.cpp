@@ -22,6 +22,7 @@ constexpr COLORREF kInGreen = RGB(0, 204, 51);
 constexpr COLORREF kOutRed = RGB(255, 0, 0);
 constexpr COLORREF kConsoleBlue = RGB(0, 0, 255);
 constexpr COLORREF kEchoGrey = RGB(153, 153, 153);
+constexpr COLORREF kNotifierYellow = RGB(255, 255, 225);
 
 class PanelRun : public testing::Test {
  protected:
@@ -107,9 +108,11 @@ TEST_F(PanelRun, TheScreenshotShowsTheDockedConsoleWithIconsColoursAndSeparators
   const RECT panel_area{0, 240, 800, 520};
   EXPECT_GE(image.LongestRun(panel_area, kSeparatorGrey), 700) << "separator lines across the view";
   EXPECT_EQ(image.Count(page_area, kSeparatorGrey), 0);
+  EXPECT_EQ(image.Count(page_area, kNotifierYellow), 0) << "the notifier's link opened the panel and hid the bar";
   for (const COLORREF colour : {kInGreen, kOutRed, kConsoleBlue, kEchoGrey})
     EXPECT_GT(image.Count(panel_area, colour), 10) << std::hex << colour;
-  for (const UINT icon : {4013u, 4014u}) {
+  // The level icons of the entries and the input line's prompt arrow.
+  for (const UINT icon : {4013u, 4014u, 4008u}) {
     HBITMAP bitmap = LoadBitmapW(GetAddonModule(), MAKEINTRESOURCEW(icon));
     ASSERT_NE(bitmap, nullptr);
     EXPECT_TRUE(image.Contains(panel_area, bitmap)) << "level icon " << icon;
