@@ -42,6 +42,7 @@ void InstallStyle(duk_context* context, PageObjects& page);
 void InstallBrowserObjects(duk_context* context, PageObjects& page);
 void InstallXmlHttpRequest(duk_context* context, PageObjects& page);
 void InstallStorage(duk_context* context, PageObjects& page);
+void InstallWindowMessages(duk_context* context, PageObjects& page);
 
 // Live lists (node_lists.cpp): the kinds, and pushing the list object of root.
 enum class ListKind { ChildNodes, Children, TagName, ClassName, Name };

@@ -113,6 +113,7 @@ PageObjects::PageObjects(script::ScriptWindow& window, dom::DocumentObject& docu
   InstallBrowserObjects(context, *this);
   InstallXmlHttpRequest(context, *this);
   InstallStorage(context, *this);
+  InstallWindowMessages(context, *this);
   duk_push_global_object(context);
   PushNode(context, &document.document().root());
   duk_put_prop_literal(context, -2, "document");

@@ -91,8 +91,9 @@ class PageObjects {
   LiveList& List(std::size_t index) { return m_lists[index]; }
   dom::Node* activeElement() const { return m_activeElement; }
   void SetActiveElement(dom::Node* element) { m_activeElement = element; }
-  // Objects that wait for something the browser does later (a request under way), by number.
-  unsigned KeepUntilDone(duk_hthread* context);  // the object at the top
+  // Values that wait for something the browser does later (a request under way, a message),
+  // by number.
+  unsigned KeepUntilDone(duk_hthread* context);  // the value at the top
   void PushKept(duk_hthread* context, unsigned id);
   void ReleaseKept(duk_hthread* context, unsigned id);
   // Scripts inserted by scripts run once.

@@ -235,6 +235,19 @@ TEST_F(PageObjects, CookiesAreSharedWithTheLoader) {
   });
 }
 
+TEST_F(PageObjects, MessagesArriveInATaskOfTheirOwn) {
+  ExpectValues({
+      {u"window.got = []; addEventListener('message', function (e) { got.push(JSON.stringify(e.data) + ' ' + e.origin + ' '"
+       u"+ (e.source === window)); }); var sent = {a: [1, 'b']}; postMessage(sent, '*'); postMessage('second');"
+       u"postMessage('elsewhere', 'http://other.example'); sent.a.push(2); got.length", u"0"},
+  });
+  ASSERT_TRUE(window->WaitUntilSettled(std::chrono::seconds(10)));
+  ExpectValues({
+      {u"got.join()", u"{\"a\":[1,\"b\"]} memory://objects true,\"second\" memory://objects true"},
+      {u"var e; try { postMessage(function () {}); } catch (x) { e = x.message.split(':')[0]; } e", u"DataCloneError"},
+  });
+}
+
 TEST_F(PageObjects, ScriptsInsertedByScriptsRunInOrder) {
   ExpectValues({
       {u"window.ran = []; var s = document.createElement('script'); s.text = 'ran.push(\"inline\")';"
