@@ -194,7 +194,8 @@ class Prompt {
       if (sources[1].revents & POLLIN) {
         char drained[256];
         [[maybe_unused]] const ssize_t count = read(self.m_changed, drained, sizeof drained);
-        std::printf("\r\x1b[K");
+        // On a terminal the line being typed makes room for the news; it is drawn again below.
+        if (isatty(STDOUT_FILENO)) std::printf("\r\x1b[K");
         self.m_printNews();
         el_set(editor, EL_REFRESH);
       }

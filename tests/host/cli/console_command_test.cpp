@@ -66,8 +66,9 @@ class Terminal {
       if (count > 0) m_received.append(buffer, static_cast<std::size_t>(count));
     }
   }
-  // The pane as a person sees it now.
+  // The pane as a person sees it now; with colours, as escape sequences.
   std::string Screen() { return Tmux({"capture-pane", "-p", "-t", "t"}).output; }
+  std::string ColouredScreen() { return Tmux({"capture-pane", "-e", "-p", "-t", "t"}).output; }
 
  private:
   ChildResult Tmux(std::vector<std::string> arguments) {
@@ -115,6 +116,9 @@ TEST_F(ConsoleCommand, StreamsTheTranscriptEvaluatesTypedLinesAndEndsWithCtrlD) 
   EXPECT_NE(screen.find("In [1]=\n    6*7\nOut[1]=\n    42\n"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Console [1]="), std::string::npos) << screen;
   EXPECT_NE(screen.find("error: "), std::string::npos) << screen;
+  const std::string coloured = terminal.ColouredScreen();
+  for (const char* line : {"\x1b[32mIn [1]=", "\x1b[31mOut[1]=", "\x1b[34mConsole [1]="})
+    EXPECT_NE(coloured.find(line), std::string::npos) << line << "\n" << coloured;
   terminal.Keys({"C-u", "C-d"});
   EXPECT_TRUE(terminal.Receives("ended with 0"));
 }
