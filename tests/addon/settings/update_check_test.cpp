@@ -59,6 +59,8 @@ TEST(DownloadTextFile, ReadsOneBufferOfTheBodyOrFails) {
     const DownloadCase& c = cases[index];
     SCOPED_TRACE(c.name);
     std::u16string text = u"stale";
+    std::optional<ScopedInternetSetting> bound;
+    if (c.server == Server::Silent) bound.emplace(u"ReceiveTimeout", kShortReceiveTimeoutMs);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(DownloadTextFile(ombrix::Utf8ToWide(UrlOf(c, index, machine, silent)), text), c.read);
     EXPECT_EQ(text, ombrix::AnsiToWide(c.text));
@@ -115,6 +117,8 @@ TEST(CheckForUpdate, EachAnswerOfTheServerGivesItsMessage) {
     SCOPED_TRACE(c.name);
     const DownloadCase download{c.name, c.server, c.body, c.status, true, ""};
     SetEndpoint(u"UpdateFileUrl", UrlOf(download, index, machine, silent));
+    std::optional<ScopedInternetSetting> bound;
+    if (c.server == Server::Silent) bound.emplace(u"ReceiveTimeout", kShortReceiveTimeoutMs);
     ShownMessages messages;
     messages.answer = c.answer;
     std::u16string urlToOpen;

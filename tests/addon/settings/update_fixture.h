@@ -1,5 +1,5 @@
 // What the update check's tests share: a private machine whose endpoint settings point at a
-// local test server, with short internet time-outs so that a silent server costs little.
+// local test server; a silent server is given up after kShortReceiveTimeoutMs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,10 +28,7 @@ inline std::string VersionFileBody() { return ombrix::WideToAnsi(GetModuleVersio
 
 class UpdateMachine {
  public:
-  UpdateMachine() {
-    SetInternetSetting(u"ReceiveTimeout", kShortReceiveTimeoutMs);
-    SetEndpoint(u"HomePageUrl", ombrix::WideToUtf8(kTestHomePage));
-  }
+  UpdateMachine() { SetEndpoint(u"HomePageUrl", ombrix::WideToUtf8(kTestHomePage)); }
   LocalHttpServer& server() { return m_server; }
   // Serves body (with status) at path as the version file and points the setting at it.
   std::string ServeVersionFile(const std::string& body, int status = 200, const std::string& path = "/version2.txt") {

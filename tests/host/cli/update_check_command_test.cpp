@@ -17,14 +17,18 @@ constexpr char kLatestWithStop[] = "You have the latest version of the Ombrix to
 constexpr char kLatest[] = "You have the latest version of the Ombrix tool\n";
 constexpr char kNew[] = "A new Ombrix version has been found. Click \"Yes\" to go to the download page.\n";
 constexpr char kHome[] = "http://home.test/download";
+constexpr char kInternetSettings[] = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 
 class UpdateCheckCommand : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Reg({"set", kEndpoints, "HomePageUrl", "REG_SZ", kHome});
-    // A server that never answers is given up after this, not after the built-in 30 s.
-    Reg({"set", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", "ReceiveTimeout", "REG_DWORD",
-         "400"});
+  void SetUp() override { Reg({"set", kEndpoints, "HomePageUrl", "REG_SZ", kHome}); }
+  // A server that never answers is given up after this, not after the built-in 30 s; set only
+  // around its case, since a loaded machine can take longer for an ordinary request.
+  void BoundReceiving(bool bound) {
+    if (bound)
+      Reg({"set", kInternetSettings, "ReceiveTimeout", "REG_DWORD", "400"});
+    else
+      Reg({"delete", kInternetSettings, "ReceiveTimeout"});
   }
   void Reg(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {"reg"});
@@ -67,7 +71,10 @@ TEST_F(UpdateCheckCommand, PrintsTheMessageOfEachAnswerAndTheAddressAYesOpens) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    const bool silentServer = c.url == silent.Url("/version2.txt");
+    if (silentServer) BoundReceiving(true);
     const ChildResult result = Check(c.url, c.answer);
+    if (silentServer) BoundReceiving(false);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, c.output);
   }
