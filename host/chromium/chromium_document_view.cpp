@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/text_conversion.h"
+#include "platform/user/focus.h"
 #include "platform/user/messages.h"
 #include "platform/user/paint.h"
 #include "platform/user/window_position.h"
@@ -12,13 +14,20 @@ using nlohmann::json;
 
 namespace {
 
+// Keys that produce no character go to the page as keys; the others as the characters they
+// produce (chromium would make a character of their key too).
+bool IsEditingKey(WPARAM key) {
+  return key == 0x08 || key == 0x09 || key == 0x0D || key == 0x1B || (key >= 0x21 && key <= 0x28) || key == 0x2D ||
+         key == 0x2E || (key >= 0x70 && key <= 0x7B);
+}
+
 // A page stopped at a break draws nothing new: the picture waits that long at most.
 constexpr std::chrono::seconds kPictureWait{2};
 
 }  // namespace
 
-ChromiumDocumentView::ChromiumDocumentView(HWND view, std::shared_ptr<ChromiumBrowser> browser)
-    : m_view(view), m_browser(std::move(browser)) {
+ChromiumDocumentView::ChromiumDocumentView(HWND view, std::shared_ptr<ChromiumBrowser> browser, bool live)
+    : m_view(view), m_browser(std::move(browser)), m_live(live) {
   SetWindowLongPtrW(m_view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   m_previous = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(m_view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ChromiumDocumentView::Procedure)));
@@ -30,10 +39,14 @@ ChromiumDocumentView::~ChromiumDocumentView() {
 }
 
 void ChromiumDocumentView::PageShown() {
+  if (!m_shown && m_live)
+    m_browser->Send("Page.startScreencast", R"({"format": "png", "everyNthFrame": 1})", [](DevToolsReply) {});
   m_shown = true;
   FitPageToView();
   InvalidateRect(m_view, nullptr, TRUE);
 }
+
+void ChromiumDocumentView::FrameDrawn() { InvalidateRect(m_view, nullptr, FALSE); }
 
 LRESULT ChromiumDocumentView::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<ChromiumDocumentView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -45,6 +58,25 @@ LRESULT ChromiumDocumentView::Procedure(HWND window, UINT message, WPARAM wParam
     case WM_SIZE:
       self->FitPageToView();
       break;
+    case WM_LBUTTONDOWN:
+      SetFocus(window);
+      self->SendMouse("mousePressed", lParam, "left", 1);
+      return 0;
+    case WM_LBUTTONUP:
+      self->SendMouse("mouseReleased", lParam, "left", 1);
+      return 0;
+    case WM_MOUSEMOVE:
+      self->SendMouse("mouseMoved", lParam, (wParam & MK_LBUTTON) ? "left" : "none", 0);
+      return 0;
+    case WM_KEYDOWN:
+      self->SendKey("rawKeyDown", wParam);
+      return 0;
+    case WM_KEYUP:
+      self->SendKey("keyUp", wParam);
+      return 0;
+    case WM_CHAR:
+      self->SendCharacter(static_cast<char16_t>(wParam));
+      return 0;
     default:
       break;
   }
@@ -61,6 +93,29 @@ void ChromiumDocumentView::Paint() {
   }
   m_picture.Paint(dc);
   EndPaint(m_view, &paint);
+}
+
+// Input changes what the page shows: the view is painted afresh after it.
+void ChromiumDocumentView::SendMouse(const char* type, LPARAM position, const char* button, int clicks) {
+  if (!m_shown) return;
+  const json event = {{"type", type}, {"x", GET_X_LPARAM(position)}, {"y", GET_Y_LPARAM(position)},
+                      {"button", button}, {"clickCount", clicks}};
+  m_browser->Send("Input.dispatchMouseEvent", event.dump(), [](DevToolsReply) {});
+  InvalidateRect(m_view, nullptr, FALSE);
+}
+
+void ChromiumDocumentView::SendKey(const char* type, WPARAM key) {
+  if (!m_shown || !IsEditingKey(key)) return;
+  const json event = {{"type", type}, {"windowsVirtualKeyCode", static_cast<int>(key)}};
+  m_browser->Send("Input.dispatchKeyEvent", event.dump(), [](DevToolsReply) {});
+  InvalidateRect(m_view, nullptr, FALSE);
+}
+
+void ChromiumDocumentView::SendCharacter(char16_t character) {
+  if (!m_shown || character < 0x20) return;
+  const json event = {{"type", "char"}, {"text", WideToUtf8(std::u16string(1, character))}};
+  m_browser->Send("Input.dispatchKeyEvent", event.dump(-1, ' ', false, json::error_handler_t::replace), [](DevToolsReply) {});
+  InvalidateRect(m_view, nullptr, FALSE);
 }
 
 void ChromiumDocumentView::FitPageToView() {

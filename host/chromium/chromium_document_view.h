@@ -1,6 +1,8 @@
 // The window's document view ("Shell DocObject View") showing what chromium drew: once the
 // page is shown, chromium lays it out at the view's size (and again when the view is resized),
-// and each paint of the view draws a picture of the page taken then.
+// and each paint of the view draws a picture of the page taken then. Mouse and keys that the
+// view receives go to the page as chromium's input; a live view (a desktop window) also
+// repaints whenever chromium draws a new frame (its screencast).
 //
 // Owns: the view's subclassing (undone at destruction). Thread: the window's thread.
 #pragma once
@@ -15,23 +17,29 @@ namespace ombrix::host::chromium {
 
 class ChromiumDocumentView {
  public:
-  ChromiumDocumentView(HWND view, std::shared_ptr<ChromiumBrowser> browser);
+  ChromiumDocumentView(HWND view, std::shared_ptr<ChromiumBrowser> browser, bool live);
   ~ChromiumDocumentView();
   ChromiumDocumentView(const ChromiumDocumentView&) = delete;
   ChromiumDocumentView& operator=(const ChromiumDocumentView&) = delete;
 
   // The page is shown from now on: it gets the view's size.
   void PageShown();
+  // Chromium drew a new frame of the page.
+  void FrameDrawn();
 
  private:
   static LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void Paint();
   void FitPageToView();
+  void SendMouse(const char* type, LPARAM position, const char* button, int clicks);
+  void SendKey(const char* type, WPARAM key);
+  void SendCharacter(char16_t character);
 
   HWND m_view;
   WNDPROC m_previous;
   std::shared_ptr<ChromiumBrowser> m_browser;
   PagePicture m_picture;
+  bool m_live;
   bool m_shown = false;
 };
 

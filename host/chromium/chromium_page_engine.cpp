@@ -73,13 +73,13 @@ class PageObjects final : public RemoteObjectOwner {
 };
 
 ChromiumPageEngine::ChromiumPageEngine(BrowserWindow& window, std::shared_ptr<ChromiumBrowser> browser,
-                                       std::chrono::milliseconds loadLimit)
+                                       std::chrono::milliseconds loadLimit, bool live)
     : m_window(window),
       m_browser(std::move(browser)),
       m_session(std::make_shared<ChromiumScriptSession>(GetCurrentThreadId(), m_browser, debug::DebugService::instance())),
       m_objects(std::make_shared<PageObjects>(m_browser)),
       m_loadLimit(loadLimit),
-      m_view(window.documentView(), m_browser) {
+      m_view(window.documentView(), m_browser, live) {
   m_browser->SetPageEventHandler([this](const std::string& method, const std::string& params) { HandleEvent(method, params); });
   m_browser->Call("Runtime.enable");
   m_browser->Call("Page.enable");
@@ -131,6 +131,13 @@ void ChromiumPageEngine::HandleEvent(const std::string& method, const std::strin
       m_load->loaded = true;
     }
     m_load->changed.notify_all();
+  } else if (method == "Page.screencastFrame") {
+    const json parsed = json::parse(params, nullptr, false);
+    const int frame = parsed.is_object() ? parsed.value("sessionId", 0) : 0;
+    m_browser->Send("Page.screencastFrameAck", Dump(json{{"sessionId", frame}}), [](DevToolsReply) {});
+    m_window.PostTask([this] {
+      if (!m_closed) m_view.FrameDrawn();
+    });
   } else if (method == "Page.javascriptDialogOpening") {
     // Nobody sits at a headless browser: its dialogs are answered at once.
     m_browser->Send("Page.handleJavaScriptDialog", R"({"accept": true})", [](DevToolsReply) {});

@@ -32,8 +32,10 @@ class PageObjects;
 
 class ChromiumPageEngine final : public PageEngine {
  public:
-  // loadLimit bounds the wait for a page's load event.
-  ChromiumPageEngine(BrowserWindow& window, std::shared_ptr<ChromiumBrowser> browser, std::chrono::milliseconds loadLimit);
+  // loadLimit bounds the wait for a page's load event; a live engine repaints its view at each
+  // frame chromium draws (for a window on the desktop).
+  ChromiumPageEngine(BrowserWindow& window, std::shared_ptr<ChromiumBrowser> browser, std::chrono::milliseconds loadLimit,
+                     bool live = false);
   ~ChromiumPageEngine() override;
 
   // PageEngine

@@ -9,6 +9,7 @@
 #include "host/browser/browser_version.h"
 #include "host/browser/browser_window.h"
 #include "host/cli/addon_entry.h"
+#include "host/cli/browser_engine.h"
 #include "host/cli/page_address.h"
 #include "host/cli/subcommand.h"
 #include "host/debug/debug_manager_registration.h"
@@ -21,10 +22,12 @@
 namespace ombrix::cli {
 namespace {
 
-constexpr char kUsage[] = "usage: ombrix browse [--browser-version MAJOR[.MINOR]] [--registry FILE] [PAGE]\n";
+constexpr char kUsage[] =
+    "usage: ombrix browse [--browser-version MAJOR[.MINOR]] [--registry FILE] [--engine builtin|chromium] [PAGE]\n";
 
 struct BrowseOptions {
   std::string page = "about:blank";
+  std::string engine = "builtin";
   host::EmulationSettings emulation;
 };
 
@@ -38,6 +41,8 @@ std::optional<BrowseOptions> ParseOptions(std::span<char* const> args) {
       const auto version = host::ParseBrowserVersion(args[++i]);
       if (!version) return std::nullopt;
       options.emulation.browserVersion = *version;
+    } else if (arg == "--engine" && hasValue) {
+      options.engine = args[++i];
     } else if (arg == "--registry" && hasValue) {
       setenv("OMBRIX_REGISTRY", args[++i], 1);
     } else if (arg.starts_with("-") || pageGiven) {
@@ -74,6 +79,12 @@ int Browse(std::span<char* const> args) {
     std::fprintf(stderr, "ombrix browse: no desktop to show the window on (is DISPLAY set?)\n");
     return 2;
   }
+  std::string engineError;
+  auto browserOptions = BrowserOptionsForEngine(options->engine, EngineView::Desktop, std::chrono::seconds(30), &engineError);
+  if (!browserOptions) {
+    std::fprintf(stderr, "ombrix browse: %s\n", engineError.c_str());
+    return 1;
+  }
   host::RegisterBrowserModules(options->emulation);
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   host::debug::RegisterMachineDebugManager();
@@ -84,7 +95,7 @@ int Browse(std::span<char* const> args) {
       std::fprintf(stderr, "ombrix browse: the add-on module could not be registered\n");
       status = 1;
     } else {
-      host::BrowserWindow window;
+      host::BrowserWindow window({}, std::move(*browserOptions));
       WaitForAddonDebugger(window);
       Navigate(window, *url);
       const HWND frame = window.frameWindow();
@@ -96,7 +107,7 @@ int Browse(std::span<char* const> args) {
   return status;
 }
 
-const SubcommandRegistration registration({"browse", "[--browser-version V] [--registry FILE] [PAGE]",
+const SubcommandRegistration registration({"browse", "[--browser-version V] [--registry FILE] [--engine E] [PAGE]",
                                            "open PAGE in the host browser with the add-on in a window on the desktop",
                                            Browse});
 

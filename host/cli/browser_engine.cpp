@@ -5,7 +5,7 @@
 
 namespace ombrix::cli {
 
-std::optional<host::BrowserOptions> BrowserOptionsForEngine(const std::string& engine, bool headless,
+std::optional<host::BrowserOptions> BrowserOptionsForEngine(const std::string& engine, EngineView view,
                                                             std::chrono::milliseconds loadLimit, std::string* error) {
   host::BrowserOptions options;
   if (engine == "builtin") return options;
@@ -13,10 +13,13 @@ std::optional<host::BrowserOptions> BrowserOptionsForEngine(const std::string& e
     *error = "unknown engine '" + engine + "' (choose " + kEngineNames + ")";
     return std::nullopt;
   }
-  auto browser = host::chromium::ChromiumBrowser::Start({headless, {}}, error);
+  // Headless either way: on the desktop its frames are drawn into the window's document view,
+  // beside the add-on's bars, and the input given to the view goes to the page.
+  auto browser = host::chromium::ChromiumBrowser::Start({true, {}}, error);
   if (!browser) return std::nullopt;
-  options.engine = [browser, loadLimit](host::BrowserWindow& window) -> std::unique_ptr<host::PageEngine> {
-    return std::make_unique<host::chromium::ChromiumPageEngine>(window, browser, loadLimit);
+  const bool live = view == EngineView::Desktop;
+  options.engine = [browser, loadLimit, live](host::BrowserWindow& window) -> std::unique_ptr<host::PageEngine> {
+    return std::make_unique<host::chromium::ChromiumPageEngine>(window, browser, loadLimit, live);
   };
   return options;
 }

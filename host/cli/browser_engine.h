@@ -12,9 +12,11 @@ namespace ombrix::cli {
 
 inline constexpr char kEngineNames[] = "builtin|chromium";
 
+enum class EngineView { Report, Desktop };
+
 // The window options for that engine; nothing, with *error set, when the engine is unknown
-// or cannot start. loadLimit bounds a page's load.
-std::optional<host::BrowserOptions> BrowserOptionsForEngine(const std::string& engine, bool headless,
+// or cannot start. loadLimit bounds a page's load; a desktop view follows every frame.
+std::optional<host::BrowserOptions> BrowserOptionsForEngine(const std::string& engine, EngineView view,
                                                             std::chrono::milliseconds loadLimit, std::string* error);
 
 }  // namespace ombrix::cli

@@ -351,7 +351,7 @@ int RunPage(std::span<char* const> args) {
     return 2;
   }
   std::string engineError;
-  auto browserOptions = BrowserOptionsForEngine(options->engine, true, options->timeout, &engineError);
+  auto browserOptions = BrowserOptionsForEngine(options->engine, EngineView::Report, options->timeout, &engineError);
   if (!browserOptions) {
     std::fprintf(stderr, "ombrix run: %s\n", engineError.c_str());
     return 1;

@@ -25,6 +25,8 @@
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/window_capture.h"
+#include "platform/user/input.h"
+#include "platform/user/messages.h"
 #include "platform/user/window_position.h"
 #include "platform/interfaces/mshtml.h"
 #include "tests/host/chromium/chromium_test_support.h"
@@ -295,6 +297,33 @@ TEST_F(ChromiumPage, TheDocumentViewShowsThePageAsChromiumDrewItAtTheViewsSize) 
   SelectObject(dc, previous);
   DeleteDC(dc);
   DeleteObject(picture);
+}
+
+TEST_F(ChromiumPage, MouseAndKeysOfTheDocumentViewReachThePage) {
+  m_fixture.server().ServeText("/input.html", "text/html",
+                               "<html><body style='margin:0'>"
+                               "<input id='field' style='position:absolute;left:10px;top:10px;width:200px;height:30px'>"
+                               "<script>document.getElementById('field').onclick = () => document.title = 'clicked';"
+                               "</script></body></html>");
+  Open(Options(), Utf8ToWide(m_fixture.server().Url("/input.html")));
+  const HWND view = m_window->documentView();
+  const LPARAM inField = MAKELPARAM(50, 25);
+  PostMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, inField);
+  PostMessageW(view, WM_LBUTTONUP, 0, inField);
+  // Keys as the keyboard gives them: the window's loop makes the characters of the keys.
+  for (const WPARAM key : {WPARAM('H'), WPARAM('I'), WPARAM('1')}) {
+    PostMessageW(view, WM_KEYDOWN, key, 0);
+    PostMessageW(view, WM_KEYUP, key, 0);
+  }
+  PostMessageW(view, WM_KEYDOWN, VK_BACK, 0);
+  PostMessageW(view, WM_KEYUP, VK_BACK, 0);
+  // The messages are handled before this task, and so sent before the question.
+  ASSERT_TRUE(m_window->Run([] {}));
+  const DevToolsReply reply = m_browser->Call(
+      "Runtime.evaluate",
+      R"({"expression": "document.title + ' ' + document.getElementById('field').value", "returnByValue": true})");
+  ASSERT_TRUE(reply.ok) << reply.error;
+  EXPECT_EQ(json::parse(reply.result)["result"].value("value", ""), "clicked hi");
 }
 
 class ChromiumBreaks : public ChromiumPage {
