@@ -5,6 +5,7 @@
 
 #include "host/browser/explorer_bar.h"
 #include "host/browser/browser_modules.h"
+#include "host/browser/local_resource_policy.h"
 #include "host/browser/owned_popups.h"
 #include "host/browser/page_window.h"
 #include "host/browser/script_limit_settings.h"
@@ -480,6 +481,10 @@ void BrowserWindow::RunScriptElement(PageWindow& window, dom::HtmlDocument& docu
   }
   const auto url = inet::CombineUrl(document.BaseUrl(), Utf8ToWide(*src), ICU_NO_ENCODE);
   if (!url) return;
+  if (!MayLoadResource(pageUrl, *url)) {
+    window.RunScript({*url, FileTail(*url), *url}, RefusedLoadScript(*url));
+    return;
+  }
   const LoadedResource loaded = Load(*url);
   if (!loaded.ok()) return;  // a missing script is skipped, as browsers do
   window.RunScript({*url, FileTail(*url), *url}, inet::DecodeBody(loaded.body));

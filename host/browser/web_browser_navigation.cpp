@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "host/browser/local_resource_policy.h"
 #include "host/browser/web_browser_object.h"
 #include "host/dom/document_object.h"
 #include "platform/base/text_conversion.h"
@@ -86,19 +87,28 @@ void WebBrowserObject::LoadFrames(Load kind) {
   if (elements.empty() || depth() >= kMaxFrameDepth) return;
   std::vector<std::pair<com::ComPtr<IWebBrowser2>, std::u16string>> loads;
   std::vector<com::ComPtr<IUnknown>> embedded;
+  std::vector<std::u16string> refused;  // file: frames of a page from the network
   int room = kMaxFramesPerWindow - CountFramesInWindow();
   for (const dom::Node* element : elements) {
     if (room-- <= 0) break;
     com::ComPtr<IWebBrowser2> frame = Create(m_host, this);
     From(frame.Get())->m_name = Utf8ToWide(element->AttributeOr("name"));
     const std::u16string src = Utf8ToWide(element->AttributeOr("src"));
-    const auto url = src.empty() ? std::optional<std::u16string>(u"about:blank")
-                                 : inet::CombineUrl(document->document().BaseUrl(), src, ICU_NO_ENCODE);
+    auto url = src.empty() ? std::optional<std::u16string>(u"about:blank")
+                           : inet::CombineUrl(document->document().BaseUrl(), src, ICU_NO_ENCODE);
+    if (url && !MayLoadResource(m_location, *url)) {
+      refused.push_back(*url);
+      url = u"about:blank";
+    }
     m_frames.push_back(frame);
     embedded.emplace_back(frame.Get());
     loads.emplace_back(frame, url.value_or(u"about:blank"));
   }
   document->SetEmbeddedObjects(std::move(embedded));
+  for (const std::u16string& url : refused) {
+    m_host->RunAddressScript(*this, RefusedLoadScript(url));
+    if (Closed()) return;
+  }
   for (auto& [frame, url] : loads) {
     if (Closed()) return;
     WebBrowserObject* browser = From(frame.Get());

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "tests/support/child_process.h"
+#include "tests/support/local_http_server.h"
 #include "tests/support/temp_directory.h"
 
 namespace {
@@ -157,6 +158,21 @@ TEST_F(HostilePages, NavigationFromARunningScriptComesAfterIt) {
     EXPECT_TRUE(Has(result, R"({"level": 1, "text": "next page"})")) << result.output;
     EXPECT_TRUE(Has(result, R"({"kind": "alert", "text": "still here"})")) << result.output;
   }
+}
+
+TEST_F(HostilePages, ANetworkPageThatReachesForFilesGetsARecordedRefusal) {
+  std::ofstream(m_machine.root() / "secret.js") << "console.log('the user\\'s secret');";
+  const std::string file = "file://" + (m_machine.root() / "secret.js").string();
+  LocalHttpServer server;
+  server.ServeText("/steals.html", "text/html",
+                   "<html><body><iframe src=\"" + file + "\"></iframe><script src=\"" + file + "\"></script></body></html>");
+  const ChildResult result = Run({"--json", "--timeout", "20", server.Url("/steals.html")});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_FALSE(Has(result, "the user's secret")) << result.output;
+  const std::string refusal = "Error: Not allowed to load local resource: " + file;
+  const auto first = result.output.find(refusal);
+  ASSERT_NE(first, std::string::npos) << result.output;
+  EXPECT_NE(result.output.find(refusal, first + 1), std::string::npos) << "the frame's and the script's" << result.output;
 }
 
 }  // namespace
