@@ -1,9 +1,8 @@
 # The two set-up commands of the README: `make run` and `make test`.
 PAGE ?= examples/demo.html
 JOBS ?= $(shell nproc)
-# A test that fails once is run again: the machines are shared and timing-sensitive tests
-# can miss under load; one that fails twice fails the run.
-CTEST = ctest --output-on-failure --timeout 300 --repeat until-pass:2 -j $(JOBS)
+# Every test passes every time: no test is run again after a failure.
+CTEST = ctest --output-on-failure --timeout 300 -j $(JOBS)
 
 .PHONY: deps configure build run test test-plain test-asan test-tsan bench-deps bench-peers compat fuzz clean
 
