@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Every test passes every time: no test is run again after a failure.
 CTEST = ctest --output-on-failure --timeout 300 -j $(JOBS)
 
-.PHONY: deps configure build run test test-plain test-asan test-tsan bench-deps bench-peers compat fuzz clean
+.PHONY: deps configure build run test test-plain test-asan test-tsan bench-deps bench-peers compat fuzz soak clean
 
 deps:
 	@tools/install-deps.sh
@@ -57,6 +57,11 @@ compat: build
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
+
+# Long runs outside make test: one window navigated 2000 times, 200 windows opened and closed
+# 20 at a time; memory, kernel handles and threads must come back.
+soak: build
+	build/bin/soak_browser_windows 2000 200 20
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz

@@ -9,6 +9,15 @@ HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<LONG_PT
 
 HANDLE GetCurrentThread() { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2)); }
 
+BOOL GetProcessHandleCount(HANDLE process, DWORD* handleCount) {
+  if (process != GetCurrentProcess() || handleCount == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *handleCount = static_cast<DWORD>(ombrix::kernel::OpenHandleCount());
+  return TRUE;
+}
+
 BOOL CloseHandle(HANDLE object) {
   if (!ombrix::kernel::RemoveHandle(object)) {
     SetLastError(ERROR_INVALID_HANDLE);

@@ -12,6 +12,8 @@ HANDLE GetCurrentThread();
 
 // Fails with ERROR_INVALID_HANDLE for a handle that is not open.
 BOOL CloseHandle(HANDLE object);
+// The number of handles open in the process (only the current process is known).
+BOOL GetProcessHandleCount(HANDLE process, DWORD* handleCount);
 // Only within the current process; the copy names the same object.
 BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, HANDLE* target, DWORD access,
                      BOOL inherit, DWORD options);

@@ -23,6 +23,11 @@ class HandleTable {
     return it == m_objects.end() ? nullptr : it->second;
   }
 
+  std::size_t Count() {
+    std::lock_guard lock(m_mutex);
+    return m_objects.size();
+  }
+
   std::shared_ptr<KernelObject> Remove(HANDLE handle) {
     std::lock_guard lock(m_mutex);
     auto it = m_objects.find(reinterpret_cast<ULONG_PTR>(handle));
@@ -48,6 +53,8 @@ HandleTable& Table() {
 HANDLE InsertHandle(std::shared_ptr<KernelObject> object) { return Table().Insert(std::move(object)); }
 
 std::shared_ptr<KernelObject> FindHandle(HANDLE handle) { return Table().Find(handle); }
+
+std::size_t OpenHandleCount() { return Table().Count(); }
 
 bool RemoveHandle(HANDLE handle) {
   // The object may be destroyed here, outside the table's lock.

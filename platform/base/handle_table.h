@@ -2,6 +2,7 @@
 // (stale) or made-up (foreign) value is refused by lookup and never dereferenced.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/base/kernel_object.h"
@@ -15,6 +16,7 @@ HANDLE InsertHandle(std::shared_ptr<KernelObject> object);
 std::shared_ptr<KernelObject> FindHandle(HANDLE handle);
 // Closes one handle; false when it was not open.
 bool RemoveHandle(HANDLE handle);
+std::size_t OpenHandleCount();
 
 template <class T>
 std::shared_ptr<T> FindHandleAs(HANDLE handle) {
