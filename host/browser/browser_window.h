@@ -105,6 +105,13 @@ class BrowserWindow final : public BrowserHost {
   // Starts a timer whose callback runs on this thread until StopTimer (or once); answers its id.
   UINT_PTR StartTimer(UINT milliseconds, bool repeat, std::function<void()> callback);
   void StopTimer(UINT_PTR id);
+  // The page windows of this window's heap by their script environment's id.
+  void AddPageWindow(std::uint64_t scriptId, PageWindow* window) { m_pageWindows[scriptId] = window; }
+  void RemovePageWindow(std::uint64_t scriptId) { m_pageWindows.erase(scriptId); }
+  PageWindow* PageWindowOf(std::uint64_t scriptId) const {
+    const auto it = m_pageWindows.find(scriptId);
+    return it == m_pageWindows.end() ? nullptr : it->second;
+  }
   // Shows a dialog of the page; answers whether it was confirmed (false at once while the
   // window closes).
   bool ShowPageDialog(PageDialogKind kind, std::u16string_view text);
@@ -180,6 +187,7 @@ class BrowserWindow final : public BrowserHost {
   std::unique_ptr<script::ScriptHeap> m_heap;  // set and reset under m_mutex
   std::unique_ptr<PageEngine> m_engine;
   PageDialogs m_dialogs;
+  std::map<std::uint64_t, PageWindow*> m_pageWindows;
   bool m_closePending = false;
   bool m_inPageTask = false;
   com::ComPtr<IWebBrowser2> m_browser;

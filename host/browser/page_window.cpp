@@ -8,6 +8,7 @@
 #include "host/browser/script_language.h"
 #include "host/browser/user_agent.h"
 #include "host/browser/web_browser_object.h"
+#include "host/browser/window_origin.h"
 #include "host/browser/window_frames.h"
 #include "host/dom/automation_values.h"
 #include "host/dom/document_object.h"
@@ -89,6 +90,7 @@ com::ComPtr<IHTMLWindow2> PageWindow::Create(BrowserWindow& host, WebBrowserObje
 
 void PageWindow::Close() {
   if (closed()) return;
+  m_host.RemovePageWindow(m_script->id());
   for (const LONG id : m_timers) m_host.StopTimer(static_cast<UINT_PTR>(id));
   m_timers.clear();
   m_self.reset();
@@ -106,6 +108,7 @@ script::DocumentNames PageWindow::Names(std::u16string_view title) const {
 }
 
 HRESULT PageWindow::FinalConstruct() {
+  m_host.AddPageWindow(m_script->id(), this);
   m_script->setComIdentity(static_cast<IHTMLWindow2*>(this));
   m_objects = std::make_unique<page::PageObjects>(*m_script, *dom::DocumentObject::From(m_document.Get()), Hooks());
   m_script->setProperty(u"location", DispatchValue(m_location.Get()));
@@ -292,8 +295,38 @@ HRESULT PageWindow::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DIS
   return FAILED(hr) ? hr : (count > 1 ? DISP_E_UNKNOWNNAME : S_OK);
 }
 
-HRESULT PageWindow::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
-                           UINT*) {
+std::optional<std::u16string> PageWindow::Origin() const {
+  BSTR url = nullptr;
+  m_document->get_URL(&url);
+  auto own = OriginOf(dom::ToText(url));
+  SysFreeString(url);
+  if (own) return own;
+  WebBrowserObject* parent = m_browser ? m_browser->parentBrowser() : nullptr;
+  IHTMLWindow2* parentWindow = parent ? parent->pageWindow() : nullptr;
+  return parentWindow ? From(parentWindow)->Origin() : std::nullopt;
+}
+
+bool PageWindow::CallerMayUse(DISPID id, WORD flags) const {
+  const std::uint64_t caller = m_host.heap().callingWindow();
+  if (caller == 0 || closed() || caller == m_script->id()) return true;
+  const bool openAcrossOrigins = id == kParent || id == kTop || id == kSelf || id == kFrames || id == kLength ||
+                                 id >= dom::kFirstIndexDispid || (id == kLocation && (flags & DISPATCH_PROPERTYPUT));
+  if (openAcrossOrigins) return true;
+  const PageWindow* callerPage = m_host.PageWindowOf(caller);
+  return callerPage == nullptr || callerPage->Origin() == Origin();
+}
+
+HRESULT PageWindow::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                           EXCEPINFO* exception, UINT*) {
+  if (!CallerMayUse(id, flags)) {
+    if (exception != nullptr) {
+      *exception = EXCEPINFO{};
+      exception->scode = E_ACCESSDENIED;
+      exception->bstrSource = SysAllocString(u"window");
+      exception->bstrDescription = SysAllocString(u"Permission denied");
+    }
+    return DISP_E_EXCEPTION;
+  }
   if (id >= dom::kFirstIndexDispid) {
     VARIANT index;
     VariantInit(&index);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,6 +57,8 @@ class PageWindow : public com::ComObjectRoot<com::ApartmentThreaded>, public IHT
   void PageLoaded();
   // The dispatch id of a global, made when ensure is set and the global does not exist.
   HRESULT FindName(std::u16string_view name, bool ensure, DISPID* id);
+  // The origin of the page (see window_origin.h): its own, else its parent's.
+  std::optional<std::u16string> Origin() const;
 
   // IDispatch
   HRESULT GetTypeInfoCount(UINT* count) override;
@@ -96,6 +99,10 @@ class PageWindow : public com::ComObjectRoot<com::ApartmentThreaded>, public IHT
   LONG StartTimer(const VARIANT& callback, LONG milliseconds, bool repeat);
   void StopTimer(LONG id);
   IHTMLWindow2* WindowOf(WebBrowserObject* browser) const;
+  // Whether the script of the calling window may use member id of this window: its own
+  // scripts and the host always, another window's scripts when both have one origin, or for
+  // the few members that a browser leaves open across origins.
+  bool CallerMayUse(DISPID id, WORD flags) const;
   script::DocumentNames Names(std::u16string_view title) const;
   page::PageHooks Hooks();
   void LoadScript(std::u16string url, std::function<void(bool loaded)> done);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "host/script/engine_calls.h"
@@ -25,13 +26,18 @@ IDispatch* dispatchOfTarget(duk_context* context, duk_idx_t index) {
 
 // Invokes and leaves the result (or, on failure, the message) on the stack.
 bool invoke(ScriptHeap::State& state, duk_context* context, IDispatch* dispatch, DISPID member, WORD flags,
-            std::vector<VARIANT>& reversedArguments, bool propertyPut) {
+            std::vector<VARIANT>& reversedArguments, bool propertyPut, HRESULT* outcome = nullptr) {
   DISPID named = DISPID_PROPERTYPUT;
   DISPPARAMS params{reversedArguments.data(), propertyPut ? &named : nullptr,
                     static_cast<UINT>(reversedArguments.size()), propertyPut ? 1u : 0u};
   VARIANT result;
   EXCEPINFO exception;
+  const auto caller = state.windowOfContext.find(context);
+  const std::uint64_t outerCaller = std::exchange(state.callingWindow,
+                                                  caller == state.windowOfContext.end() ? 0 : caller->second);
   const HRESULT hr = dispatch->Invoke(member, IID_NULL, 0, flags, &params, &result, &exception, nullptr);
+  state.callingWindow = outerCaller;
+  if (outcome != nullptr) *outcome = hr;
   for (auto& argument : reversedArguments) VariantClear(&argument);
   if (SUCCEEDED(hr)) {
     pushVariant(state, context, result);
@@ -110,7 +116,12 @@ duk_ret_t getTrap(duk_context* context) {
       member = DISPID_VALUE;  // the object's default value stands for its text
     }
     std::vector<VARIANT> none;
-    if (member != DISPID_VALUE && invoke(state, context, dispatch, member, DISPATCH_PROPERTYGET, none, false)) return 1;
+    HRESULT read = S_OK;
+    if (member != DISPID_VALUE && invoke(state, context, dispatch, member, DISPATCH_PROPERTYGET, none, false, &read))
+      return 1;
+    // An exception the object raised (a refused read) reaches the script; any other failure
+    // means the member is a method.
+    if (read == DISP_E_EXCEPTION) return throwMessage(context);
     if (member != DISPID_VALUE) duk_pop(context);
     if (isIndexName(name)) return 0;  // an index past the end reads as undefined, never as a method
     duk_push_c_function(context, callMember, DUK_VARARGS);

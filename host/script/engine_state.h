@@ -32,6 +32,10 @@ struct ScriptHeap::State {
   RunningClock runningClock{ScriptLimits{}.runningTime};
   std::unique_ptr<CountedAllocator> allocator;
   std::function<void()> idleHandler;
+  // The window of each environment's context, and the window whose script is calling a host
+  // object now (0 when none is).
+  std::map<void*, std::uint64_t> windowOfContext;
+  std::uint64_t callingWindow = 0;
   std::uint64_t nextWindowId = 1;
   std::map<std::string, std::weak_ptr<const ScriptDocument>> documents;  // by engine name
   ErrorReporter reporter;

@@ -150,6 +150,8 @@ void ScriptHeap::setIdleHandler(std::function<void()> handler) { m_state->idleHa
 
 std::size_t ScriptHeap::memoryInUse() const { return m_state->allocator->used(); }
 
+std::uint64_t ScriptHeap::callingWindow() const { return m_state->callingWindow; }
+
 void ScriptHeap::setDebuggerEvaluationAbort(bool abort) { m_state->evaluationAbort = abort; }
 
 }  // namespace ombrix::host::script

@@ -52,6 +52,9 @@ class ScriptHeap {
   void setIdleHandler(std::function<void()> handler);
   // Engine memory in use, in bytes.
   std::size_t memoryInUse() const;
+  // While a script calls a method or property of a host object: the id of the window whose
+  // code makes the call; 0 otherwise (a call from the host itself).
+  std::uint64_t callingWindow() const;
   // From any thread: while set, code that the debugger evaluates in the paused heap stops.
   void setDebuggerEvaluationAbort(bool abort);
 

@@ -49,9 +49,12 @@ void pushName(duk_context* context, std::u16string_view name) {
 }  // namespace
 
 ScriptWindow::ScriptWindow(ScriptHeap& heap, std::uint64_t id, void* context)
-    : m_heap(heap), m_id(id), m_context(context) {}
+    : m_heap(heap), m_id(id), m_context(context) {
+  m_heap.state().windowOfContext[context] = id;
+}
 
 ScriptWindow::~ScriptWindow() {
+  m_heap.state().windowOfContext.erase(m_context);
   auto* own = static_cast<duk_context*>(m_context);
   duk_push_global_object(own);
   m_heap.state().comObjects.erase(duk_get_heapptr(own, -1));

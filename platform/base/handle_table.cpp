@@ -43,9 +43,11 @@ class HandleTable {
   std::unordered_map<ULONG_PTR, std::shared_ptr<KernelObject>> m_objects;
 };
 
+// Never destroyed: threads that end while the process exits (after main has returned) still
+// close their handles, as a process's threads do until it is gone.
 HandleTable& Table() {
-  static HandleTable table;
-  return table;
+  static HandleTable* const table = new HandleTable;
+  return *table;
 }
 
 }  // namespace
