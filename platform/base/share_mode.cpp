@@ -51,9 +51,11 @@ class OpenFiles {
   std::map<FileIdentity, std::vector<Open>> m_opens;
 };
 
+// Never destroyed, like the handle table: a file whose handle closes while the process exits
+// still gives back its claim.
 OpenFiles& Files() {
-  static OpenFiles files;
-  return files;
+  static OpenFiles* const files = new OpenFiles;
+  return *files;
 }
 
 constexpr DWORD kDeleteAccess = 0x4;  // the FILE_SHARE_DELETE bit

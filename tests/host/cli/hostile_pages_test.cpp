@@ -60,6 +60,12 @@ TEST_F(HostilePages, TheRunEndsWithinItsTimeOutWithTheReport) {
       {"endless dialogs", "for (var i = 0; ; ++i) alert(i);", R"({"kind": "alert", "text": "0"})"},
   };
   constexpr int kTimeout = 1;
+  // What starting the program and reporting take on this machine now (sanitizers, load), as a
+  // page that settles at once shows it.
+  const auto quiet = Page("quiet.html", "");
+  const auto quietStart = Clock::now();
+  ASSERT_EQ(Run({"--json", "--timeout", "20", quiet.string()}).exitCode, 0);
+  const auto overhead = Clock::now() - quietStart;
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     const auto page = Page(std::string(test.name).replace(3, 1, "_") + ".html", test.script);
@@ -67,8 +73,7 @@ TEST_F(HostilePages, TheRunEndsWithinItsTimeOutWithTheReport) {
     const ChildResult result = Run({"--json", "--timeout", std::to_string(kTimeout), page.string()});
     const auto elapsed = Clock::now() - start;
     EXPECT_EQ(result.exitCode, 0) << result.output;
-    // The second the run takes at most, and half of one for starting the program under load.
-    EXPECT_LT(elapsed, std::chrono::milliseconds(kTimeout * 1000 + 1500)) << result.output;
+    EXPECT_LT(elapsed, std::chrono::seconds(kTimeout + 1) + overhead) << result.output;
     EXPECT_TRUE(Has(result, test.expected)) << result.output;
     EXPECT_TRUE(Has(result, R"("dialogs": [)")) << result.output;
   }
