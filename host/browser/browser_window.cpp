@@ -11,6 +11,8 @@
 #include "host/browser/script_limit_settings.h"
 #include "host/settle/settle_signal.h"
 #include "host/browser/web_browser_object.h"
+#include "host/dom/markup_serializer.h"
+#include "host/render/page_view.h"
 #include "host/dom/document_object.h"
 #include "host/dom/written_markup.h"
 #include "host/script/script_heap.h"
@@ -106,6 +108,7 @@ void BrowserWindow::ThreadMain(std::u16string url, std::function<void()> ready) 
   const auto threadsBefore = StartedThreadCount();
   m_helpers = CreateBrowserHelperObjects(m_browser.Get());
   m_helpersStartedThreads = StartedThreadCount() != threadsBefore;
+  if (!m_engine) ShowPagesInView();
   ready();
   if (!url.empty()) {
     BSTR address = SysAllocString(url.c_str());
@@ -153,7 +156,30 @@ void BrowserWindow::ClosePage() {
   m_helpers.clear();
 }
 
+void BrowserWindow::ShowPagesInView() {
+  m_pageView = std::make_unique<render::PageView>(
+      m_documentView, [this] { return CurrentMarkup(); }, [this](const std::string& href) { FollowLink(href); });
+}
+
+std::string BrowserWindow::CurrentMarkup() const {
+  if (!m_browser) return {};
+  IHTMLDocument2* document = WebBrowserObject::From(m_browser.Get())->document();
+  dom::Node* root = document ? dom::DocumentObject::From(document)->document().documentElement() : nullptr;
+  return root ? dom::OuterHtml(*root) : std::string();
+}
+
+void BrowserWindow::FollowLink(const std::string& href) {
+  IHTMLDocument2* document = m_browser ? WebBrowserObject::From(m_browser.Get())->document() : nullptr;
+  if (!document) return;
+  const auto url = inet::CombineUrl(dom::DocumentObject::From(document)->document().BaseUrl(), Utf8ToWide(href), ICU_NO_ENCODE);
+  if (!url) return;
+  BSTR address = SysAllocString(url->c_str());
+  m_browser->Navigate(address, nullptr, nullptr, nullptr, nullptr);
+  SysFreeString(address);
+}
+
 void BrowserWindow::TearDown() {
+  m_pageView.reset();
   ClosePage();
   m_browser.Reset();
   for (const auto& [id, timer] : m_timers) KillTimer(m_frame, id);
@@ -254,6 +280,7 @@ void BrowserWindow::RunTasks() {
 }
 
 void BrowserWindow::ScriptsReturned() {
+  if (m_pageView) m_pageView->DocumentChanged();
   if (m_closePending) {
     PostMessageW(m_frame, WM_CLOSE, 0, 0);
     return;
@@ -466,6 +493,7 @@ void BrowserWindow::RunPageScripts(WebBrowserObject& browser) {
 
 void BrowserWindow::PageLoaded(WebBrowserObject& browser) {
   if (m_engine) return;  // another engine's pages load on their own
+  if (m_pageView) m_pageView->DocumentChanged();
   IHTMLWindow2* window = browser.pageWindow();
   if (window == nullptr) return;
   com::ComPtr<IHTMLWindow2> keepWindow(window);

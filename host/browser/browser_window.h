@@ -42,6 +42,9 @@ class ScriptHeap;
 }
 class PageWindow;
 class ExplorerBar;
+namespace render {
+class PageView;
+}
 class BrowserWindow;
 
 struct BrowserOptions {
@@ -156,6 +159,10 @@ class BrowserWindow final : public BrowserHost {
   void SetTimerDue(UINT_PTR id, UINT milliseconds);
   void ForgetTimerDue(UINT_PTR id);
   void TearDown();
+  // The built-in engine's page view on the document view.
+  void ShowPagesInView();
+  std::string CurrentMarkup() const;
+  void FollowLink(const std::string& href);
   // OnQuit, then the add-ons' objects and the open bars go, while the windows still exist.
   void ClosePage();
   // By value: callers may pass the key of the entry that closing removes.
@@ -178,6 +185,7 @@ class BrowserWindow final : public BrowserHost {
   HWND m_frame = nullptr;
   HWND m_documentView = nullptr;
   std::unique_ptr<ExplorerBar> m_bar;
+  std::unique_ptr<render::PageView> m_pageView;  // the built-in engine's drawing of the page
   int m_bandHeight = 0;   // the bar with its frame; 0 while closed
   int m_bandMinimum = 0;  // the band's minimum height with the bar's frame
   IUnknown* m_focusedPane = nullptr;  // the band that said it has the focus (compared only)

@@ -1,0 +1,46 @@
+// Lays a page out and paints it with litehtml, through the platform's drawing calls: fonts
+// from CreateFontW (so metrics are the platform's), text with ExtTextOutW, boxes with
+// FillRect. The page's markup comes in as text; the painter keeps the layout until the markup
+// or the width changes.
+//
+// Owns: the laid-out document and the fonts it made. Thread: the window's thread.
+// Not implemented: images, external style sheets, border styles other than solid, rounded corners.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/base/types.h"
+
+namespace ombrix::host::render {
+
+class PagePainter {
+ public:
+  // `activate` is called with the address of a link the user clicked (as written in the page).
+  explicit PagePainter(std::function<void(const std::string& href)> activate);
+  ~PagePainter();
+  PagePainter(const PagePainter&) = delete;
+  PagePainter& operator=(const PagePainter&) = delete;
+
+  // Lays out `markup` at `width` x `height` pixels unless that layout is the current one.
+  void Layout(const std::string& markup, int width, int height);
+  // The height of the laid-out page.
+  int pageHeight() const;
+  // Paints the part of the page from `top` on into dc at its origin, within `clip` (dc's pixels).
+  void Paint(HDC dc, int top, const RECT& clip);
+  // Mouse input at a point of the view, the page scrolled by `top`; true when it changed
+  // what is drawn.
+  bool MouseMove(int x, int y, int top);
+  bool ButtonDown(int x, int y, int top);
+  bool ButtonUp(int x, int y, int top);
+  // The cursor the page asks for where the mouse is ("pointer" over links, "auto" elsewhere).
+  const std::string& cursor() const;
+
+  class Container;
+
+ private:
+  std::unique_ptr<Container> m_container;
+};
+
+}  // namespace ombrix::host::render
