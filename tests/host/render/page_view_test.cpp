@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "platform/gdi/bitmap.h"
@@ -36,6 +38,17 @@ class ViewPicture {
   HBITMAP m_bitmap;
 };
 
+// The first picture of the view for which `shown` holds, within the time limit (else the last).
+std::unique_ptr<ViewPicture> PictureOnceShown(HWND view, const std::function<bool(const ViewPicture&)>& shown) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  auto picture = std::make_unique<ViewPicture>(view);
+  while (!shown(*picture) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+    picture = std::make_unique<ViewPicture>(view);
+  }
+  return picture;
+}
+
 class PageViewTest : public ::testing::Test {
  protected:
   HostFixture host;
@@ -43,7 +56,8 @@ class PageViewTest : public ::testing::Test {
 
 TEST_F(PageViewTest, BlocksBordersBackgroundsAndTablesStandWhereTheirStyleSays) {
   auto window = host.Open(host.FileUrl("render_boxes.html"));
-  ViewPicture picture(window->documentView());
+  const auto shown = PictureOnceShown(window->documentView(), [](const ViewPicture& p) { return p.at(0, 0) != RGB(255, 255, 255); });
+  const ViewPicture& picture = *shown;
   struct Probe {
     const char* what;
     int x, y;
@@ -69,14 +83,9 @@ TEST_F(PageViewTest, BlocksBordersBackgroundsAndTablesStandWhereTheirStyleSays) 
 
 TEST_F(PageViewTest, AScriptsChangeIsDrawn) {
   auto window = host.Open(host.FileUrl("render_changes.html"));
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  COLORREF seen = 0;
-  while (std::chrono::steady_clock::now() < deadline) {
-    seen = ViewPicture(window->documentView()).at(30, 30);
-    if (seen == RGB(0, 0, 255)) break;
-    std::this_thread::sleep_for(10ms);
-  }
-  EXPECT_EQ(seen, RGB(0, 0, 255)) << "the colour the timer's script gave the block";
+  const auto changed =
+      PictureOnceShown(window->documentView(), [](const ViewPicture& p) { return p.at(30, 30) == RGB(0, 0, 255); });
+  EXPECT_EQ(changed->at(30, 30), RGB(0, 0, 255)) << "the colour the timer's script gave the block";
 }
 
 }  // namespace
