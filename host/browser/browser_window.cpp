@@ -4,6 +4,7 @@
 #include <future>
 
 #include "host/browser/explorer_bar.h"
+#include "host/browser/browser_chrome.h"
 #include "host/browser/browser_modules.h"
 #include "host/browser/local_resource_policy.h"
 #include "host/browser/owned_popups.h"
@@ -62,6 +63,14 @@ void RegisterClasses(WNDPROC frameProcedure) {
     view.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
     RegisterClassExW(&view);
   });
+}
+
+// What a person types into the address bar: an address, or a host or a file path without
+// its scheme.
+std::u16string TypedAddress(const std::u16string& typed) {
+  if (typed.find(u"://") != std::u16string::npos || typed.starts_with(u"about:") || typed.starts_with(u"javascript:"))
+    return typed;
+  return (typed.starts_with(u"/") ? u"file://" : u"http://") + typed;
 }
 
 std::u16string FileTail(std::u16string_view url) {
@@ -133,6 +142,12 @@ void BrowserWindow::CreateWindows() {
                                      while (!m_bars.empty()) CloseBar(m_bars.begin()->first);
                                    },
                                    [this](int height) { SetBarHeight(height); }});
+  if (m_options.chrome) {
+    m_chrome = std::make_unique<BrowserChrome>(
+        m_frame, ChromeActions{[this](const std::u16string& address) { NavigateTo(TypedAddress(address)); },
+                               [this] { if (m_browser) m_browser->Refresh(); },
+                               [this] { if (m_browser) m_browser->Stop(); }});
+  }
   Layout();
   // A browser's frame is on screen: add-ons judge their own bars' visibility by it.
   ShowWindow(m_frame, SW_SHOWNORMAL);
@@ -143,9 +158,10 @@ void BrowserWindow::Layout() {
   GetClientRect(m_frame, &client);
   const int width = client.right - client.left;
   const int height = client.bottom - client.top;
-  const int bar = std::min(m_bandHeight, height);
-  MoveWindow(m_documentView, 0, 0, width, height - bar, TRUE);
-  MoveWindow(m_bar->window(), 0, height - bar, width, bar, TRUE);
+  const RECT area = m_chrome ? m_chrome->Layout(width, height) : RECT{0, 0, width, height};
+  const int bar = std::min<int>(m_bandHeight, area.bottom - area.top);
+  MoveWindow(m_documentView, 0, area.top, width, area.bottom - area.top - bar, TRUE);
+  MoveWindow(m_bar->window(), 0, area.bottom - bar, width, bar, TRUE);
 }
 
 void BrowserWindow::ClosePage() {
@@ -168,14 +184,28 @@ std::string BrowserWindow::CurrentMarkup() const {
   return root ? dom::OuterHtml(*root) : std::string();
 }
 
+void BrowserWindow::NavigateTo(const std::u16string& address) {
+  if (!m_browser) return;
+  BSTR text = SysAllocString(address.c_str());
+  m_browser->Navigate(text, nullptr, nullptr, nullptr, nullptr);
+  SysFreeString(text);
+}
+
+void BrowserWindow::ShowPageInChrome() {
+  IHTMLDocument2* document = m_browser ? WebBrowserObject::From(m_browser.Get())->document() : nullptr;
+  if (!m_chrome || !document) return;
+  dom::HtmlDocument& page = dom::DocumentObject::From(document)->document();
+  m_chrome->PageShown(page.url());
+  const std::u16string title = Utf8ToWide(page.title());
+  SetWindowTextW(m_frame, title.empty() ? u"Ombrix" : (title + u" - Ombrix").c_str());
+}
+
 void BrowserWindow::FollowLink(const std::string& href) {
   IHTMLDocument2* document = m_browser ? WebBrowserObject::From(m_browser.Get())->document() : nullptr;
   if (!document) return;
   const auto url = inet::CombineUrl(dom::DocumentObject::From(document)->document().BaseUrl(), Utf8ToWide(href), ICU_NO_ENCODE);
   if (!url) return;
-  BSTR address = SysAllocString(url->c_str());
-  m_browser->Navigate(address, nullptr, nullptr, nullptr, nullptr);
-  SysFreeString(address);
+  NavigateTo(*url);
 }
 
 void BrowserWindow::TearDown() {
@@ -221,6 +251,9 @@ LRESULT BrowserWindow::FrameProcedure(HWND window, UINT message, WPARAM wParam, 
     case WM_SIZE:
       self->Layout();
       return 0;
+    case WM_COMMAND:
+      if (self->m_chrome && self->m_chrome->Command(wParam)) return 0;
+      return DefWindowProcW(window, message, wParam, lParam);
     case WM_CLOSE:
       if (self->m_heap && self->m_heap->running()) {
         self->CloseUnderScript();
@@ -494,6 +527,7 @@ void BrowserWindow::RunPageScripts(WebBrowserObject& browser) {
 void BrowserWindow::PageLoaded(WebBrowserObject& browser) {
   if (m_engine) return;  // another engine's pages load on their own
   if (m_pageView) m_pageView->DocumentChanged();
+  if (&browser == WebBrowserObject::From(m_browser.Get())) ShowPageInChrome();
   IHTMLWindow2* window = browser.pageWindow();
   if (window == nullptr) return;
   com::ComPtr<IHTMLWindow2> keepWindow(window);

@@ -42,6 +42,7 @@ class ScriptHeap;
 }
 class PageWindow;
 class ExplorerBar;
+class BrowserChrome;
 namespace render {
 class PageView;
 }
@@ -53,6 +54,8 @@ struct BrowserOptions {
   std::function<std::unique_ptr<PageEngine>(BrowserWindow&)> engine;
   // The page's dialogs answered at once (OK) and listed, for unattended runs.
   bool answerDialogs = false;
+  // The browser's own buttons, address bar and status line, for a window a person uses.
+  bool chrome = false;
   // Limits of the window's scripts; the registry's settings when not given.
   std::optional<script::ScriptLimits> limits;
 };
@@ -163,6 +166,9 @@ class BrowserWindow final : public BrowserHost {
   void ShowPagesInView();
   std::string CurrentMarkup() const;
   void FollowLink(const std::string& href);
+  void NavigateTo(const std::u16string& address);
+  // The chrome and the caption follow the page now shown.
+  void ShowPageInChrome();
   // OnQuit, then the add-ons' objects and the open bars go, while the windows still exist.
   void ClosePage();
   // By value: callers may pass the key of the entry that closing removes.
@@ -186,6 +192,7 @@ class BrowserWindow final : public BrowserHost {
   HWND m_documentView = nullptr;
   std::unique_ptr<ExplorerBar> m_bar;
   std::unique_ptr<render::PageView> m_pageView;  // the built-in engine's drawing of the page
+  std::unique_ptr<BrowserChrome> m_chrome;       // with BrowserOptions::chrome
   int m_bandHeight = 0;   // the bar with its frame; 0 while closed
   int m_bandMinimum = 0;  // the band's minimum height with the bar's frame
   IUnknown* m_focusedPane = nullptr;  // the band that said it has the focus (compared only)

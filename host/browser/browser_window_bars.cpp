@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "host/browser/band_site.h"
+#include "host/browser/browser_chrome.h"
 #include "host/browser/browser_window.h"
 #include "host/browser/explorer_bar.h"
 #include "platform/com/activation.h"
@@ -148,6 +149,7 @@ void BrowserWindow::OnBandFocusChange(IUnknown* band, BOOL setFocus) {
 }
 
 void BrowserWindow::DispatchOne(MSG& message) {
+  if (m_chrome && m_chrome->Key(message)) return;
   if (OfferToBar(message)) return;
   TranslateMessage(&message);
   DispatchMessageW(&message);

@@ -95,6 +95,7 @@ int Browse(std::span<char* const> args) {
       std::fprintf(stderr, "ombrix browse: the add-on module could not be registered\n");
       status = 1;
     } else {
+      browserOptions->chrome = true;
       host::BrowserWindow window({}, std::move(*browserOptions));
       WaitForAddonDebugger(window);
       Navigate(window, *url);
