@@ -233,7 +233,7 @@ class DesktopSession::Impl {
     switch (event.type) {
       case SDL_WINDOWEVENT: return HandleWindowEvent(event.window);
       case SDL_MOUSEMOTION: return Mouse(event.motion.windowID, WM_MOUSEMOVE, event.motion.x, event.motion.y);
-      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONDOWN: FocusOnClick(event.button.windowID); [[fallthrough]];
       case SDL_MOUSEBUTTONUP:
         return Mouse(event.button.windowID, ButtonMessage(event.button.button, event.type == SDL_MOUSEBUTTONDOWN),
                      event.button.x, event.button.y);
@@ -329,6 +329,20 @@ class DesktopSession::Impl {
     return found == m_windowIds.end() ? nullptr : found->second;
   }
 
+  // Keys and text go to the desktop's focus window, else to the one under the mouse (a
+  // display without a window manager gives nobody the focus).
+  HWND KeyWindowOf(Uint32 windowId) const {
+    if (HWND window = WindowOf(windowId)) return window;
+    SDL_Window* underMouse = SDL_GetMouseFocus();
+    return underMouse ? WindowOf(SDL_GetWindowID(underMouse)) : nullptr;
+  }
+
+  // A click gives its window the keyboard focus, as window managers do.
+  void FocusOnClick(Uint32 windowId) {
+    SDL_Window* clicked = SDL_GetWindowFromID(windowId);
+    if (clicked && SDL_GetKeyboardFocus() != clicked) SDL_SetWindowInputFocus(clicked);
+  }
+
   void HandleWindowEvent(const SDL_WindowEvent& event) {
     HWND window = WindowOf(event.windowID);
     if (!window) return;
@@ -386,7 +400,7 @@ class DesktopSession::Impl {
   }
 
   void Key(const SDL_KeyboardEvent& event) {
-    HWND root = WindowOf(event.windowID);
+    HWND root = KeyWindowOf(event.windowID);
     const WORD virtualKey = VirtualKeyOf(event.keysym.sym);
     if (!root || !virtualKey) return;
     const bool alt = (event.keysym.mod & KMOD_ALT) != 0;
@@ -401,7 +415,7 @@ class DesktopSession::Impl {
   }
 
   void Text(const SDL_TextInputEvent& event) {
-    HWND root = WindowOf(event.windowID);
+    HWND root = KeyWindowOf(event.windowID);
     if (!root) return;
     for (char16_t unit : Utf8ToWide(event.text)) {
       user::InjectKey(root, VK_PACKET, true, unit);

@@ -53,13 +53,76 @@ class BrowseProgram : public ::testing::Test {
 
 TEST_F(BrowseProgram, ShowsTheFrameAndEndsWithStatusZeroWhenClosed) {
   Start({PagePath("simple.html")});
-  const ScreenRect frame = Frame("Ombrix");
+  const ScreenRect frame = Frame("Simple page - Ombrix");
   EXPECT_EQ(frame.width, 1024);
   EXPECT_EQ(frame.height, 768);
   EXPECT_TRUE(screen.WaitForScreen([&](const ScreenImage& image) { return image.at(frame.x + 500, frame.y + 300) != 0; }, kShowLimit))
       << "the frame's pixels are shown";
   Keep(screen.Capture(), "browse_frame.png");
-  ASSERT_TRUE(screen.CloseWindow("Ombrix"));
+  ASSERT_TRUE(screen.CloseWindow("Simple page - Ombrix"));
+  EXPECT_EQ(Ended(), 0);
+}
+
+bool IsWhite(std::uint32_t pixel) { return pixel == 0xFFFFFF; }
+
+TEST_F(BrowseProgram, APersonSeesThePageOpensThePanelUsesTheMenuAndResizes) {
+  Start({PagePath("desktop_demo.html")});
+  const ScreenRect frame = Frame("Desktop demo - Ombrix");
+  // The heading's navy background, below the chrome's row of buttons.
+  ASSERT_TRUE(screen.WaitForScreen([&](const ScreenImage& image) { return image.at(frame.x + 600, frame.y + 50) == 0x000080; },
+                                   kShowLimit))
+      << "the page is drawn";
+  // The notifier's error link, red, after the version text; its row once the bar stopped moving.
+  const auto linkRow = [&](const ScreenImage& image) {
+    for (int y = frame.y + 28; y < frame.y + 80; ++y)
+      for (int x = frame.x + 95; x < frame.x + 145; ++x) {
+        const std::uint32_t p = image.at(x, y);
+        if ((p >> 16) > 150 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80) return y;
+      }
+    return -1;
+  };
+  int row = -1;
+  ASSERT_TRUE(screen.WaitForScreen(
+      [&](const ScreenImage& image) {
+        const int now = linkRow(image);
+        const bool settled = now > 0 && now == row;
+        row = now;
+        return settled;
+      },
+      kShowLimit))
+      << "the notifier slid in";
+  Keep(screen.Capture(), "browse_page.png");
+
+  // The panel's title and toolbar rows, grey where the page was white.
+  const auto panelShown = [&](const ScreenImage& image) {
+    return !IsWhite(image.at(frame.x + 600, frame.y + frame.height - 250)) &&
+           !IsWhite(image.at(frame.x + 600, frame.y + frame.height - 270));
+  };
+  EXPECT_FALSE(panelShown(screen.Capture()));
+  screen.Click(frame.x + 112, row + 4);
+  EXPECT_TRUE(screen.WaitForScreen(panelShown, kShowLimit)) << "a click on the notifier's link opens the panel";
+  Keep(screen.Capture(), "browse_panel.png");
+
+  const std::size_t windows = screen.MappedWindows().size();
+  screen.Click(frame.x + 993, frame.y + frame.height - 249);  // the panel's product button, at its right end
+  const bool menuShown =
+      screen.WaitForScreen([&](const ScreenImage&) { return screen.MappedWindows().size() == windows + 1; }, kShowLimit);
+  EXPECT_TRUE(menuShown) << "the product button's menu opens as a window of its own";
+  Keep(screen.Capture(), "browse_menu.png");
+  screen.PressKey("Escape");
+  EXPECT_TRUE(screen.WaitForScreen([&](const ScreenImage&) { return screen.MappedWindows().size() == windows; }, kShowLimit))
+      << "Escape closes it";
+
+  ASSERT_TRUE(screen.ResizeWindow("Desktop demo - Ombrix", 800, 600));
+  EXPECT_TRUE(screen.WaitForScreen(
+      [&](const ScreenImage& image) {
+        return !IsWhite(image.at(frame.x + 790, frame.y + 600 - 250)) && IsWhite(image.at(frame.x + 790, frame.y + 200));
+      },
+      kShowLimit))
+      << "the panel is laid out again along the bottom of the smaller frame";
+  Keep(screen.Capture(), "browse_resized.png");
+
+  ASSERT_TRUE(screen.CloseWindow("Desktop demo - Ombrix"));
   EXPECT_EQ(Ended(), 0);
 }
 
