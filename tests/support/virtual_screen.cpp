@@ -176,12 +176,14 @@ VirtualScreen::~VirtualScreen() {
 }
 
 pid_t VirtualScreen::Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                           const std::filesystem::path& output) const {
+                           const std::filesystem::path& output, const std::vector<std::string>& extra) const {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const pid_t child = Spawn(program.string(), arguments, EnvironmentWith(m_name), &actions);
+  std::vector<std::string> environment = EnvironmentWith(m_name);
+  environment.insert(environment.end(), extra.begin(), extra.end());
+  const pid_t child = Spawn(program.string(), arguments, environment, &actions);
   posix_spawn_file_actions_destroy(&actions);
   return child;
 }

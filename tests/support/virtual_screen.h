@@ -39,9 +39,10 @@ class VirtualScreen {
   bool ok() const { return m_display != nullptr; }
   const std::string& name() const { return m_name; }
 
-  // A program with DISPLAY set to this screen, standard output into `output`.
+  // A program with DISPLAY set to this screen (and the `extra` NAME=VALUE entries), standard
+  // output into `output`.
   pid_t Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-              const std::filesystem::path& output) const;
+              const std::filesystem::path& output, const std::vector<std::string>& extra = {}) const;
 
   ScreenImage Capture() const;
   // The place of the top-level window titled `title` once it is mapped, within `timeout`.

@@ -29,7 +29,9 @@ class BrowseProgram : public ::testing::Test {
   }
 
   void Start(const std::vector<std::string>& arguments) {
-    program = screen.Start(BuiltFile("bin/ombrix"), arguments, machine.root() / "out.txt");
+    // Sanitizer builds: the leak checker leaves alone what the desktop's own libraries keep.
+    program = screen.Start(BuiltFile("bin/ombrix"), arguments, machine.root() / "out.txt",
+                           {"LSAN_OPTIONS=suppressions=" + std::string(OMBRIX_SOURCE_DIR) + "/tests/lsan.supp"});
     ASSERT_GT(program, 0);
   }
   ScreenRect Frame(const std::string& title) {
