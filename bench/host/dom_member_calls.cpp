@@ -1,5 +1,6 @@
 // The object model from page scripts: loops of common member calls in a settled page (each
-// benchmark iteration is one loop, run as one script), querySelectorAll over a page of
+// benchmark iteration is one loop, run as one script; few iterations, since every script run
+// is a document that the page keeps), querySelectorAll over a page of
 // 10 000 elements, appendChild at two sizes (the time per call should not grow), and a page
 // that loads jQuery 3.7.1 and runs its ready handler, per page load.
 #include <benchmark/benchmark.h>
@@ -59,24 +60,25 @@ void Loop(benchmark::State& state, const std::u16string& code) {
 void BM_GetElementByIdClassName(benchmark::State& state) {
   Loop(state, u"for (var i = 0, n = 0; i < 100000; i++) n += document.getElementById('a').className.length;");
 }
-BENCHMARK(BM_GetElementByIdClassName)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GetElementByIdClassName)->Iterations(3)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_ChildNodesIndexed(benchmark::State& state) {
   Loop(state, u"var l = document.getElementById('list').childNodes;"
               u"for (var i = 0, n = 0; i < 100000; i++) n += l[i % 3].nodeType;");
 }
-BENCHMARK(BM_ChildNodesIndexed)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ChildNodesIndexed)->Iterations(3)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_StyleProperty(benchmark::State& state) {
   Loop(state, u"var s = document.getElementById('a').style;"
               u"for (var i = 0; i < 100000; i++) { s.width = (i % 50) + 'px'; s.width; }");
 }
-BENCHMARK(BM_StyleProperty)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StyleProperty)->Iterations(3)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_QuerySelectorAllOver10000Elements(benchmark::State& state) {
-  Loop(state, u"document.querySelectorAll('div.c3 > span').length;");
+  Loop(state, u"for (var i = 0, n = 0; i < 100; i++) n += document.querySelectorAll('div.c3 > span').length;");
+  state.SetItemsProcessed(state.iterations() * 100);
 }
-BENCHMARK(BM_QuerySelectorAllOver10000Elements)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QuerySelectorAllOver10000Elements)->Iterations(3)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The count is the argument: the time per call stays the same when it grows tenfold.
 void BM_AppendChild(benchmark::State& state) {
@@ -86,7 +88,7 @@ void BM_AppendChild(benchmark::State& state) {
               u"document.body.removeChild(box);");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_AppendChild)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AppendChild)->Arg(10000)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_JqueryPageLoadAndReady(benchmark::State& state) {
   const auto libraries = ombrix::test::PageLibraryFolder();

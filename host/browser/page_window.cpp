@@ -1,5 +1,6 @@
 #include "host/browser/page_window.h"
 
+#include <algorithm>
 #include <array>
 
 #include "host/browser/browser_window.h"
@@ -173,6 +174,17 @@ page::PageHooks PageWindow::Hooks() {
   };
   hooks.loadScript = [self](std::u16string url, std::function<void(bool)> done) {
     if (const auto window = self.lock()) (*window)->LoadScript(std::move(url), std::move(done));
+  };
+  hooks.frameWindow = [self](const dom::Node& element) -> IDispatch* {
+    const auto window = self.lock();
+    if (!window || (*window)->m_browser == nullptr) return nullptr;
+    // Frames are made in the order of the page's frame elements.
+    const auto elements = dom::DocumentObject::From((*window)->m_document.Get())->document().FrameElements();
+    const auto& frames = (*window)->m_browser->frames();
+    const auto at = std::find(elements.begin(), elements.end(), &element);
+    const auto index = static_cast<std::size_t>(at - elements.begin());
+    if (at == elements.end() || index >= frames.size()) return nullptr;
+    return (*window)->WindowOf(WebBrowserObject::From(frames[index].Get()));
   };
   hooks.post = [self](std::function<void()> task) {
     if (const auto window = self.lock()) (*window)->m_host.PostTask(std::move(task));

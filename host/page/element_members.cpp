@@ -12,6 +12,7 @@
 #include "host/dom/url_parts.h"
 #include "host/page/binding_support.h"
 #include "host/page/page_bindings.h"
+#include "host/script/variant_bridge.h"
 #include "platform/base/text_conversion.h"
 #include "platform/inet/url_combine.h"
 #include "platform/inet/wininet.h"
@@ -354,6 +355,25 @@ duk_ret_t IgnoreValue(duk_context* context) {
 duk_ret_t GetOffsetParent(duk_context* context) {
   const Bound self = ThisElement(context);
   return ReturnNode(context, self.page, self.node.IsElement("body") ? nullptr : self.page.document().document().body());
+}
+
+// A frame's window and document: the frame's own global object (the same object every time).
+duk_ret_t GetContentWindow(duk_context* context) {
+  const Bound self = ThisElement(context);
+  IDispatch* frame = self.page.hooks().frameWindow ? self.page.hooks().frameWindow(self.node) : nullptr;
+  if (frame == nullptr) return duk_push_null(context), 1;
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_DISPATCH;
+  value.pdispVal = frame;
+  script::pushVariant(script::stateOf(context), context, value);
+  return 1;
+}
+
+duk_ret_t GetContentDocument(duk_context* context) {
+  GetContentWindow(context);
+  if (duk_is_object(context, -1)) duk_get_prop_literal(context, -1, "document");
+  return 1;
 }
 
 duk_ret_t GetInnerText(duk_context* context) { return ReturnText(context, ThisElement(context).node.TextContent()); }
@@ -752,6 +772,8 @@ constexpr Accessor kHtmlElementAccessors[] = {
     {"offsetTop", Safe<GetZero>, nullptr},
     {"offsetLeft", Safe<GetZero>, nullptr},
     {"offsetParent", Safe<GetOffsetParent>, nullptr},
+    {"contentWindow", Safe<GetContentWindow>, nullptr},
+    {"contentDocument", Safe<GetContentDocument>, nullptr},
 };
 
 constexpr Method kHtmlElementMethods[] = {

@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/com/dispatch.h"
 #include "platform/inet/url_fetch.h"
 
 struct duk_hthread;
@@ -38,6 +39,8 @@ struct PageHooks {
   std::function<void(std::u16string url, std::function<void(bool loaded)> done)> loadScript;
   // Runs the text of an inline script inserted by a script, now.
   std::function<void(std::u16string_view text)> runScript;
+  // The window of a FRAME or IFRAME element of the page (not referenced), or null.
+  std::function<IDispatch*(const dom::Node& frameElement)> frameWindow;
   // Runs task later, in a task of the window's own.
   std::function<void(std::function<void()> task)> post;
   // Performs a script's request (XMLHttpRequest) with the loader's time-outs.

@@ -63,6 +63,9 @@ TEST_F(ScriptDomAccess, FramesAreIndexedWithNumbers) {
       {u"frames[1].frames[0].document.getElementById('side').innerHTML", u"left"},
       {u"typeof frames[2]", u"undefined"},
       {u"frames.length + frames[1].frames.length", u"4"},
+      {u"document.getElementsByTagName('frame')[1].contentWindow.document === frames[1].document", u"True"},
+      {u"document.getElementsByTagName('frame')[0].contentDocument.title", u"Left"},
+      {u"document.body.contentWindow", u""},
   });
 }
 
