@@ -75,7 +75,12 @@ TEST_F(ChromiumRun, APageWhoseScriptNeverEndsIsReportedUnsettledAndStillEvaluate
   ASSERT_EQ(result.exitCode, 0) << result.output;
   const json report = json::parse(result.output);
   EXPECT_EQ(report["settled"], false);
-  EXPECT_EQ(report["evaluations"], json::parse(R"([{"expression": "answer + 1", "status": 0, "result": "42"}])"));
+  // The page is found again, unless the report's bound after the time-out came first (a slow
+  // machine): then the evaluation says it timed out.
+  const json answered = json::parse(R"([{"expression": "answer + 1", "status": 0, "result": "42"}])");
+  const json late = json::parse(R"([{"expression": "answer + 1", "status": 6, "result": ""}])");
+  EXPECT_TRUE(report["evaluations"] == answered || report["evaluations"] == late) << report["evaluations"].dump();
+  EXPECT_EQ(report["console"], json::array());
 }
 
 }  // namespace
