@@ -303,9 +303,16 @@ TEST_F(ChromiumPage, MouseAndKeysOfTheDocumentViewReachThePage) {
   m_fixture.server().ServeText("/input.html", "text/html",
                                "<html><body style='margin:0'>"
                                "<input id='field' style='position:absolute;left:10px;top:10px;width:200px;height:30px'>"
-                               "<script>document.getElementById('field').onclick = () => document.title = 'clicked';"
+                               "<script>const field = document.getElementById('field');"
+                               "field.onclick = () => document.title = 'clicked';"
+                               "field.onkeyup = e => { if (e.keyCode === 8) { document.title += ' done';"
+                               " dispatchEvent(new Event('done')); } };"
                                "</script></body></html>");
   Open(Options(), Utf8ToWide(m_fixture.server().Url("/input.html")));
+  // A user clicks what has been drawn: the page has shown two frames.
+  ASSERT_TRUE(m_browser->Call("Runtime.evaluate",
+                              R"js({"expression": "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))", "awaitPromise": true})js")
+                  .ok);
   const HWND view = m_window->documentView();
   const LPARAM inField = MAKELPARAM(50, 25);
   PostMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, inField);
@@ -317,13 +324,12 @@ TEST_F(ChromiumPage, MouseAndKeysOfTheDocumentViewReachThePage) {
   }
   PostMessageW(view, WM_KEYDOWN, VK_BACK, 0);
   PostMessageW(view, WM_KEYUP, VK_BACK, 0);
-  // The messages are handled before this task, and so sent before the question.
-  ASSERT_TRUE(m_window->Run([] {}));
+  // The answer comes once the last key has reached the page.
   const DevToolsReply reply = m_browser->Call(
       "Runtime.evaluate",
-      R"({"expression": "document.title + ' ' + document.getElementById('field').value", "returnByValue": true})");
+      R"js({"expression": "new Promise(r => { const answer = () => r(document.title + ' ' + field.value); document.title.endsWith('done') ? answer() : addEventListener('done', answer); })", "awaitPromise": true, "returnByValue": true})js");
   ASSERT_TRUE(reply.ok) << reply.error;
-  EXPECT_EQ(json::parse(reply.result)["result"].value("value", ""), "clicked hi");
+  EXPECT_EQ(json::parse(reply.result)["result"].value("value", ""), "clicked done hi");
 }
 
 class ChromiumBreaks : public ChromiumPage {
