@@ -249,7 +249,14 @@ void ChromiumPageEngine::Navigate(const std::u16string& url) {
   LoadState& load = *m_load;
   std::unique_lock lock(load.mutex);
   load.changed.wait_for(lock, m_loadLimit, [&load] { return load.loaded || load.interrupted; });
-  if (load.interrupted) load.changed.wait_for(lock, kTerminationWait, [&load] { return load.terminated; });
+  if (load.interrupted) {
+    load.changed.wait_for(lock, kTerminationWait, [&load] { return load.terminated; });
+    return;
+  }
+  lock.unlock();
+  // The texts of the page's scripts were asked for before its load event came: this reply
+  // comes after theirs, so the page's documents and cached scripts are in place when it loads.
+  m_browser->Call("Runtime.getIsolateId", "{}", kTerminationWait);
 }
 
 }  // namespace ombrix::host::chromium

@@ -4,6 +4,7 @@
 
 #include "host/script/engine_text.h"
 #include "platform/base/text_conversion.h"
+#include "platform/inet/url_cache.h"
 
 namespace ombrix::host::chromium {
 namespace {
@@ -94,10 +95,13 @@ void ChromiumScriptSession::FetchText(const std::string& scriptId) {
       const auto it = self->m_scripts.find(scriptId);
       if (it == self->m_scripts.end() || it->second.document) return;
       const std::u16string url = Utf8ToWide(it->second.url);
-      document = std::make_shared<script::ScriptDocument>(
-          script::DocumentNames{url, FileTail(it->second.url), url},
-          Utf8ToWide(result.is_object() ? result.value("scriptSource", "") : ""), EngineNameOfScript(scriptId), 0);
+      const std::string text = result.is_object() ? result.value("scriptSource", "") : "";
+      document = std::make_shared<script::ScriptDocument>(script::DocumentNames{url, FileTail(it->second.url), url},
+                                                          Utf8ToWide(text), EngineNameOfScript(scriptId), 0);
       it->second.document = document;
+      // The URL cache answers what the engine loaded, as for pages the host loads itself
+      // (an inline script's address is its page's, cached already).
+      if (!url.empty() && !inet::FindInUrlCache(url)) inet::StoreInUrlCache(url, text);
     }
     debug::DebugService::instance().addDocument(self, document);
   });

@@ -21,6 +21,7 @@
 #include "platform/com/object.h"
 #include "platform/com/safearray.h"
 #include "platform/com/variant.h"
+#include "platform/inet/url_cache.h"
 #include "platform/interfaces/exdispid.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/objects.h"
@@ -330,6 +331,31 @@ TEST_F(ChromiumPage, MouseAndKeysOfTheDocumentViewReachThePage) {
       R"js({"expression": "new Promise(r => { const answer = () => r(document.title + ' ' + field.value); document.title.endsWith('done') ? answer() : addEventListener('done', answer); })", "awaitPromise": true, "returnByValue": true})js");
   ASSERT_TRUE(reply.ok) << reply.error;
   EXPECT_EQ(json::parse(reply.result)["result"].value("value", ""), "clicked done hi");
+}
+
+TEST_F(ChromiumPage, TheUrlCacheAnswersTheScriptsThatChromiumLoaded) {
+  struct Script {
+    std::string path;
+    std::string body;
+  };
+  const std::vector<Script> scripts = {{"/first.js", "var first = 1;\n"},
+                                       {"/second.js", "function second() { return 'zweite \u00e9t\u00e9'; }\n"}};
+  std::string page = "<html><body>";
+  for (const Script& script : scripts) {
+    m_fixture.server().ServeText(script.path, "text/javascript; charset=utf-8", script.body);
+    page += "<script src='" + script.path + "'></script>";
+  }
+  m_fixture.server().ServeText("/scripts.html", "text/html", page + "<script>var inline = 2;</script></body></html>");
+  Open(Options(), Utf8ToWide(m_fixture.server().Url("/scripts.html")));
+  for (const Script& script : scripts) {
+    const inet::CachedBody cached = inet::FindInUrlCache(Utf8ToWide(m_fixture.server().Url(script.path)));
+    ASSERT_TRUE(cached) << script.path;
+    EXPECT_EQ(*cached, script.body) << script.path;
+  }
+  // The page keeps its own body, not its inline script's text.
+  const inet::CachedBody pageBody = inet::FindInUrlCache(Utf8ToWide(m_fixture.server().Url("/scripts.html")));
+  ASSERT_TRUE(pageBody);
+  EXPECT_NE(pageBody->find("<html>"), std::string::npos);
 }
 
 class ChromiumBreaks : public ChromiumPage {
