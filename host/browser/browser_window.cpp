@@ -12,7 +12,6 @@
 #include "host/browser/script_limit_settings.h"
 #include "host/settle/settle_signal.h"
 #include "host/browser/web_browser_object.h"
-#include "host/dom/markup_serializer.h"
 #include "host/render/page_view.h"
 #include "host/dom/document_object.h"
 #include "host/dom/written_markup.h"
@@ -174,14 +173,12 @@ void BrowserWindow::ClosePage() {
 
 void BrowserWindow::ShowPagesInView() {
   m_pageView = std::make_unique<render::PageView>(
-      m_documentView, [this] { return CurrentMarkup(); }, [this](const std::string& href) { FollowLink(href); });
+      m_documentView, [this] { return CurrentDocument(); }, [this](const std::string& href) { FollowLink(href); });
 }
 
-std::string BrowserWindow::CurrentMarkup() const {
-  if (!m_browser) return {};
-  IHTMLDocument2* document = WebBrowserObject::From(m_browser.Get())->document();
-  dom::Node* root = document ? dom::DocumentObject::From(document)->document().documentElement() : nullptr;
-  return root ? dom::OuterHtml(*root) : std::string();
+dom::HtmlDocument* BrowserWindow::CurrentDocument() const {
+  IHTMLDocument2* document = m_browser ? WebBrowserObject::From(m_browser.Get())->document() : nullptr;
+  return document ? &dom::DocumentObject::From(document)->document() : nullptr;
 }
 
 void BrowserWindow::NavigateTo(const std::u16string& address) {

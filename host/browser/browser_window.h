@@ -164,7 +164,7 @@ class BrowserWindow final : public BrowserHost {
   void TearDown();
   // The built-in engine's page view on the document view.
   void ShowPagesInView();
-  std::string CurrentMarkup() const;
+  dom::HtmlDocument* CurrentDocument() const;
   void FollowLink(const std::string& href);
   void NavigateTo(const std::u16string& address);
   // The chrome and the caption follow the page now shown.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "host/dom/css_selector.h"
 #include "host/dom/document_object.h"
@@ -12,6 +13,7 @@
 #include "host/dom/url_parts.h"
 #include "host/page/binding_support.h"
 #include "host/page/page_bindings.h"
+#include "host/render/element_layout.h"
 #include "host/script/variant_bridge.h"
 #include "platform/base/text_conversion.h"
 #include "platform/inet/url_combine.h"
@@ -315,18 +317,72 @@ duk_ret_t Closest(duk_context* context) {
   return ReturnNode(context, self.page, at);
 }
 
-duk_ret_t PushRectangle(duk_context* context) {
+duk_ret_t PushRectangle(duk_context* context, const render::ElementBox& box = {}, int scrollTop = 0) {
+  const int top = box.top - scrollTop;
+  const std::pair<const char*, int> values[] = {{"top", top},          {"left", box.left},   {"right", box.left + box.width},
+                                                {"bottom", top + box.height}, {"width", box.width}, {"height", box.height},
+                                                {"x", box.left},       {"y", top}};
   duk_push_object(context);
-  for (const char* key : {"top", "left", "right", "bottom", "width", "height", "x", "y"}) {
-    duk_push_int(context, 0);
+  for (const auto& [key, value] : values) {
+    duk_push_int(context, value);
     duk_put_prop_string(context, -2, key);
   }
   return 1;
 }
 
+// The layout of the page the element is in, as the window's document view lays it out.
+render::ElementLayout* LayoutOfPage(const Bound& self) { return render::LayoutOf(self.page.document().document()); }
+
+std::optional<render::ElementBox> BoxOfElement(const Bound& self) {
+  render::ElementLayout* layout = LayoutOfPage(self);
+  return layout ? layout->BoxOf(self.node) : std::nullopt;
+}
+
+bool IsPageRoot(const Bound& self) { return &self.node == self.page.document().document().documentElement(); }
+
 duk_ret_t GetBoundingClientRect(duk_context* context) {
-  ThisElement(context);
-  return PushRectangle(context);
+  const Bound self = ThisElement(context);
+  render::ElementLayout* layout = LayoutOfPage(self);
+  const auto box = layout ? layout->BoxOf(self.node) : std::nullopt;
+  return box ? PushRectangle(context, *box, layout->scrollTop()) : PushRectangle(context);
+}
+
+int OffsetWidth(const render::ElementBox& box) { return box.width; }
+int OffsetHeight(const render::ElementBox& box) { return box.height; }
+int OffsetLeft(const render::ElementBox& box) { return box.left; }
+int OffsetTop(const render::ElementBox& box) { return box.top; }
+int ClientWidth(const render::ElementBox& box) { return box.width - box.borderLeft - box.borderRight; }
+int ClientHeight(const render::ElementBox& box) { return box.height - box.borderTop - box.borderBottom; }
+
+// A measure of the element's box; 0 without one, as for elements that are not rendered.
+template <int (*Measure)(const render::ElementBox&)>
+duk_ret_t GetBoxMeasure(duk_context* context) {
+  const auto box = BoxOfElement(ThisElement(context));
+  duk_push_int(context, box ? Measure(*box) : 0);
+  return 1;
+}
+
+// The root element's client area is the view's.
+template <int (*Measure)(const render::ElementBox&), int (render::ElementLayout::*View)() const>
+duk_ret_t GetClientMeasure(duk_context* context) {
+  const Bound self = ThisElement(context);
+  render::ElementLayout* layout = LayoutOfPage(self);
+  if (layout && IsPageRoot(self)) {
+    duk_push_int(context, (layout->*View)());
+    return 1;
+  }
+  const auto box = layout ? layout->BoxOf(self.node) : std::nullopt;
+  duk_push_int(context, box ? Measure(*box) : 0);
+  return 1;
+}
+
+// The page scrolls in the view: the root element and the body report its position.
+duk_ret_t GetScrollTop(duk_context* context) {
+  const Bound self = ThisElement(context);
+  render::ElementLayout* layout = LayoutOfPage(self);
+  const bool pageScroller = IsPageRoot(self) || self.node.IsElement("body");
+  duk_push_int(context, layout && pageScroller ? layout->scrollTop() : 0);
+  return 1;
 }
 
 // Without a layout every box is empty; a rendered element still has one (libraries tell
@@ -694,13 +750,13 @@ constexpr Accessor kElementAccessors[] = {
     {"nextElementSibling", Safe<GetNextElementSibling>, nullptr},
     {"innerHTML", Safe<GetInnerHtml>, Safe<SetInnerHtml>},
     {"outerHTML", Safe<GetOuterHtml>, Safe<SetOuterHtml>},
-    {"clientWidth", Safe<GetZero>, nullptr},
-    {"clientHeight", Safe<GetZero>, nullptr},
+    {"clientWidth", Safe<GetClientMeasure<ClientWidth, &render::ElementLayout::viewWidth>>, nullptr},
+    {"clientHeight", Safe<GetClientMeasure<ClientHeight, &render::ElementLayout::viewHeight>>, nullptr},
     {"clientTop", Safe<GetZero>, nullptr},
     {"clientLeft", Safe<GetZero>, nullptr},
     {"scrollWidth", Safe<GetZero>, nullptr},
     {"scrollHeight", Safe<GetZero>, nullptr},
-    {"scrollTop", Safe<GetZero>, Safe<IgnoreValue>},
+    {"scrollTop", Safe<GetScrollTop>, Safe<IgnoreValue>},
     {"scrollLeft", Safe<GetZero>, Safe<IgnoreValue>},
 };
 
@@ -767,10 +823,10 @@ constexpr Accessor kHtmlElementAccessors[] = {
     {"rows", Safe<GetRows>, nullptr},
     {"cells", Safe<GetCells>, nullptr},
     {"tBodies", Safe<GetTBodies>, nullptr},
-    {"offsetWidth", Safe<GetZero>, nullptr},
-    {"offsetHeight", Safe<GetZero>, nullptr},
-    {"offsetTop", Safe<GetZero>, nullptr},
-    {"offsetLeft", Safe<GetZero>, nullptr},
+    {"offsetWidth", Safe<GetBoxMeasure<OffsetWidth>>, nullptr},
+    {"offsetHeight", Safe<GetBoxMeasure<OffsetHeight>>, nullptr},
+    {"offsetTop", Safe<GetBoxMeasure<OffsetTop>>, nullptr},
+    {"offsetLeft", Safe<GetBoxMeasure<OffsetLeft>>, nullptr},
     {"offsetParent", Safe<GetOffsetParent>, nullptr},
     {"contentWindow", Safe<GetContentWindow>, nullptr},
     {"contentDocument", Safe<GetContentDocument>, nullptr},

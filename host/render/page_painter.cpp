@@ -72,6 +72,7 @@ class PagePainter::Container final : public litehtml::document_container {
       m_document = litehtml::document::createFromUTF8(markup.c_str(), this, &m_context);
     }
     m_document->render(std::max(width, 1));
+    m_elements.clear();
   }
 
   int pageHeight() const { return m_document ? m_document->height() : 0; }
@@ -89,6 +90,25 @@ class PagePainter::Container final : public litehtml::document_container {
   }
 
   const std::string& cursor() const { return m_cursor; }
+
+  std::optional<ElementBox> BoxOf(std::size_t index, const std::string& tagName) {
+    if (!m_document) return std::nullopt;
+    if (m_elements.empty()) CollectElements();
+    if (index >= m_elements.size()) return std::nullopt;
+    const litehtml::element::ptr& element = m_elements[index];
+    if (tagName != element->get_tagName()) return std::nullopt;
+    const litehtml::position content = element->get_placement();
+    ElementBox box;
+    box.borderLeft = element->border_left();
+    box.borderTop = element->border_top();
+    box.borderRight = element->border_right();
+    box.borderBottom = element->border_bottom();
+    box.left = content.x - element->padding_left() - box.borderLeft;
+    box.top = content.y - element->padding_top() - box.borderTop;
+    box.width = content.width + element->padding_left() + element->padding_right() + box.borderLeft + box.borderRight;
+    box.height = content.height + element->padding_top() + element->padding_bottom() + box.borderTop + box.borderBottom;
+    return box;
+  }
 
   // litehtml::document_container
   litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight, litehtml::font_style italic,
@@ -214,6 +234,19 @@ class PagePainter::Container final : public litehtml::document_container {
   }
 
  private:
+  // The tag elements of the laid-out page in document order (text and generated content left out).
+  void CollectElements() {
+    std::vector<litehtml::element::ptr> pending{m_document->root()};
+    while (!pending.empty()) {
+      litehtml::element::ptr element = pending.back();
+      pending.pop_back();
+      const std::string_view name = element->get_tagName();
+      if (name.empty() || name.front() == ':') continue;
+      m_elements.push_back(element);
+      for (int i = static_cast<int>(element->get_children_count()) - 1; i >= 0; --i) pending.push_back(element->get_child(i));
+    }
+  }
+
   int DescentOf(HFONT font) const {
     for (const auto& [known, descent] : m_descents)
       if (known == font) return descent;
@@ -229,6 +262,7 @@ class PagePainter::Container final : public litehtml::document_container {
   int m_height = 0;
   std::string m_cursor = "auto";
   std::vector<std::pair<HFONT, int>> m_descents;
+  std::vector<litehtml::element::ptr> m_elements;  // filled on demand for each layout
 };
 
 PagePainter::PagePainter(std::function<void(const std::string&)> activate)
@@ -241,6 +275,9 @@ void PagePainter::Paint(HDC dc, int top, const RECT& clip) { m_container->Paint(
 bool PagePainter::MouseMove(int x, int y, int top) { return m_container->Mouse(x, y, top, &litehtml::document::on_mouse_over); }
 bool PagePainter::ButtonDown(int x, int y, int top) { return m_container->Mouse(x, y, top, &litehtml::document::on_lbutton_down); }
 bool PagePainter::ButtonUp(int x, int y, int top) { return m_container->Mouse(x, y, top, &litehtml::document::on_lbutton_up); }
+std::optional<ElementBox> PagePainter::BoxOf(std::size_t index, const std::string& tagName) {
+  return m_container->BoxOf(index, tagName);
+}
 const std::string& PagePainter::cursor() const { return m_container->cursor(); }
 
 }  // namespace ombrix::host::render

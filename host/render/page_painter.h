@@ -9,8 +9,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "host/render/element_layout.h"
 #include "platform/base/types.h"
 
 namespace ombrix::host::render {
@@ -34,6 +36,9 @@ class PagePainter {
   bool MouseMove(int x, int y, int top);
   bool ButtonDown(int x, int y, int top);
   bool ButtonUp(int x, int y, int top);
+  // The box of the element at that place among the page's elements in document order, when
+  // it has that tag name (the layout is of the same markup, so the orders agree).
+  std::optional<ElementBox> BoxOf(std::size_t index, const std::string& tagName);
   // The cursor the page asks for where the mouse is ("pointer" over links, "auto" elsewhere).
   const std::string& cursor() const;
 

@@ -1,6 +1,10 @@
 #include "host/render/page_view.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "host/dom/html_document.h"
+#include "host/dom/markup_serializer.h"
 
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/objects.h"
@@ -16,18 +20,52 @@ namespace {
 
 constexpr int kLineStep = 40;  // pixels per wheel notch and arrow key
 
+std::vector<PageView*>& ViewsOfThisThread() {
+  thread_local std::vector<PageView*> views;
+  return views;
+}
+
+std::string MarkupOf(const dom::HtmlDocument* document) {
+  const dom::Node* root = document ? document->documentElement() : nullptr;
+  return root ? dom::OuterHtml(*root) : std::string();
+}
+
+// The element's place among the elements below `root` in document order; nothing when it is
+// not below it.
+std::optional<std::size_t> ElementIndex(const dom::Node& root, const dom::Node& element) {
+  std::size_t index = 0;
+  std::vector<const dom::Node*> pending{&root};
+  while (!pending.empty()) {
+    const dom::Node* node = pending.back();
+    pending.pop_back();
+    if (!node->IsElement()) continue;
+    if (node == &element) return index;
+    ++index;
+    for (auto it = node->children().rbegin(); it != node->children().rend(); ++it) pending.push_back(it->get());
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-PageView::PageView(HWND view, std::function<std::string()> markup, std::function<void(const std::string&)> follow)
+ElementLayout* LayoutOf(const dom::HtmlDocument& document) {
+  for (PageView* view : ViewsOfThisThread())
+    if (view->document() == &document) return view;
+  return nullptr;
+}
+
+PageView::PageView(HWND view, std::function<dom::HtmlDocument*()> document, std::function<void(const std::string&)> follow)
     : m_view(view),
       m_previous(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(view, GWLP_WNDPROC))),
-      m_markup(std::move(markup)),
+      m_document(std::move(document)),
       m_painter(std::move(follow)) {
+  ViewsOfThisThread().push_back(this);
   SetWindowLongPtrW(m_view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(m_view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PageView::Procedure));
 }
 
 PageView::~PageView() {
+  std::erase(ViewsOfThisThread(), this);
   if (!IsWindow(m_view)) return;
   SetWindowLongPtrW(m_view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previous));
   SetWindowLongPtrW(m_view, GWLP_USERDATA, 0);
@@ -38,8 +76,28 @@ void PageView::DocumentChanged() { InvalidateRect(m_view, nullptr, FALSE); }
 PagePainter& PageView::LaidOut() {
   RECT client{};
   GetClientRect(m_view, &client);
-  m_painter.Layout(m_markup(), client.right, client.bottom);
+  m_painter.Layout(MarkupOf(m_document()), client.right, client.bottom);
   return m_painter;
+}
+
+std::optional<ElementBox> PageView::BoxOf(const dom::Node& element) {
+  const dom::HtmlDocument* shown = m_document();
+  const dom::Node* root = shown ? shown->documentElement() : nullptr;
+  const auto index = root ? ElementIndex(*root, element) : std::nullopt;
+  if (!index) return std::nullopt;
+  return LaidOut().BoxOf(*index, element.tagName());
+}
+
+int PageView::viewWidth() const {
+  RECT client{};
+  GetClientRect(m_view, &client);
+  return client.right;
+}
+
+int PageView::viewHeight() const {
+  RECT client{};
+  GetClientRect(m_view, &client);
+  return client.bottom;
 }
 
 LRESULT PageView::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

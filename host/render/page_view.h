@@ -10,16 +10,17 @@
 #include <functional>
 #include <string>
 
+#include "host/render/element_layout.h"
 #include "host/render/page_painter.h"
 #include "platform/user/window.h"
 
 namespace ombrix::host::render {
 
-class PageView {
+class PageView final : public ElementLayout {
  public:
-  // `markup` gives the current document's markup (empty without one); `follow` gets the
-  // address of a clicked link as the page wrote it.
-  PageView(HWND view, std::function<std::string()> markup, std::function<void(const std::string&)> follow);
+  // `document` gives the document shown (nullptr without one); `follow` gets the address of a
+  // clicked link as the page wrote it.
+  PageView(HWND view, std::function<dom::HtmlDocument*()> document, std::function<void(const std::string&)> follow);
   ~PageView();
   PageView(const PageView&) = delete;
   PageView& operator=(const PageView&) = delete;
@@ -28,7 +29,13 @@ class PageView {
   void DocumentChanged();
   // The page laid out at the view's size now, as the next paint will show it.
   PagePainter& LaidOut();
-  int scrollTop() const { return m_top; }
+  dom::HtmlDocument* document() const { return m_document(); }
+
+  // ElementLayout
+  std::optional<ElementBox> BoxOf(const dom::Node& element) override;
+  int scrollTop() const override { return m_top; }
+  int viewWidth() const override;
+  int viewHeight() const override;
 
  private:
   static LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -40,7 +47,7 @@ class PageView {
 
   HWND m_view;
   WNDPROC m_previous;
-  std::function<std::string()> m_markup;
+  std::function<dom::HtmlDocument*()> m_document;
   PagePainter m_painter;
   int m_top = 0;
 };

@@ -1,0 +1,57 @@
+// Layout values in the object model: element boxes as the document view lays the page out,
+// read by scripts through offset*, client*, getBoundingClientRect and scrollTop, and read again
+// after a script changed the page.
+#include <gtest/gtest.h>
+
+#include "platform/base/text_conversion.h"
+#include "platform/user/window_position.h"
+#include "tests/host/browser/browser_test_support.h"
+
+namespace ombrix::test {
+namespace {
+
+class ElementLayoutTest : public BrowserTest {};
+
+TEST_F(ElementLayoutTest, ScriptsReadTheBoxesTheirStyleGives) {
+  OpenRecorded();
+  NavigateAndWait(fixture.FileUrl("render_boxes.html"));
+  // The second block: 80 x 30 content, a 5 pixel border, below the 50 pixel high first one.
+  struct Case {
+    const char16_t* expression;
+    const char16_t* expected;
+  };
+  const Case cases[] = {
+      {u"block.offsetWidth", u"90"},
+      {u"block.offsetHeight", u"40"},
+      {u"block.offsetTop", u"50"},
+      {u"block.offsetLeft", u"0"},
+      {u"block.clientWidth", u"80"},
+      {u"block.clientHeight", u"30"},
+      {u"block.getBoundingClientRect().top", u"50"},
+      {u"block.getBoundingClientRect().bottom", u"90"},
+      {u"block.getBoundingClientRect().right", u"90"},
+      {u"first.offsetWidth", u"100"},
+      {u"first.offsetHeight", u"50"},
+      {u"cell.offsetWidth", u"40"},
+      {u"String(cell.offsetTop >= 90)", u"true"},
+      {u"document.body.scrollTop", u"0"},
+      {u"document.createElement('div').offsetWidth", u"0"},
+  };
+  Evaluate(u"var first = document.getElementsByTagName('div')[0], block = document.getElementsByTagName('div')[1],"
+           u" cell = document.getElementsByTagName('td')[1]; 0");
+  for (const Case& c : cases) EXPECT_EQ(Evaluate(c.expression), c.expected) << ombrix::WideToUtf8(c.expression);
+  RECT view{};
+  GetClientRect(window->documentView(), &view);
+  EXPECT_EQ(Evaluate(u"document.documentElement.clientWidth"), ombrix::Utf8ToWide(std::to_string(view.right))) << "the view's width";
+}
+
+TEST_F(ElementLayoutTest, AChangeMadeByAScriptIsLaidOutBeforeItIsRead) {
+  OpenRecorded();
+  NavigateAndWait(fixture.FileUrl("render_boxes.html"));
+  EXPECT_EQ(Evaluate(u"var b = document.getElementsByTagName('div')[0]; b.style.width = '250px'; b.offsetWidth"), u"250");
+  EXPECT_EQ(Evaluate(u"b.parentNode.removeChild(b); document.getElementsByTagName('div')[0].offsetTop"), u"0")
+      << "the second block moved up";
+}
+
+}  // namespace
+}  // namespace ombrix::test
