@@ -5,35 +5,24 @@
 #include <ctime>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace ombrix::inet {
 namespace {
 
-// The shared cookie data with one lock per kind of data that libcurl shares, and a handle of
-// the store's own for reading and changing the list.
+// The cookies, on a handle of the store's own (no transfer runs on it), under one lock. Made
+// once and kept for the life of the process, as the cookies are.
 struct Store {
-  std::mutex locks[CURL_LOCK_DATA_LAST];
-  std::mutex own;
-  CURLSH* share = nullptr;
+  std::mutex lock;
   CURL* handle = nullptr;
 };
 
-void Lock(CURL*, curl_lock_data data, curl_lock_access, void* user) { static_cast<Store*>(user)->locks[data].lock(); }
-void Unlock(CURL*, curl_lock_data data, void* user) { static_cast<Store*>(user)->locks[data].unlock(); }
-
-// Made once and kept for the life of the process, as the cookies are.
 Store& TheStore() {
   static Store* store = [] {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     auto* made = new Store;
-    made->share = curl_share_init();
-    curl_share_setopt(made->share, CURLSHOPT_LOCKFUNC, Lock);
-    curl_share_setopt(made->share, CURLSHOPT_UNLOCKFUNC, Unlock);
-    curl_share_setopt(made->share, CURLSHOPT_USERDATA, made);
-    curl_share_setopt(made->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
     made->handle = curl_easy_init();
-    curl_easy_setopt(made->handle, CURLOPT_SHARE, made->share);
     curl_easy_setopt(made->handle, CURLOPT_COOKIEFILE, "");
     return made;
   }();
@@ -72,17 +61,14 @@ bool DomainMatches(const std::string& host, std::string domain, bool tail) {
 
 }  // namespace
 
-void UseCookieStore(void* handle) {
-  Store& store = TheStore();
-  curl_easy_setopt(static_cast<CURL*>(handle), CURLOPT_SHARE, store.share);
-  curl_easy_setopt(static_cast<CURL*>(handle), CURLOPT_COOKIEFILE, "");
-}
+namespace {
 
-std::string ScriptCookies(const std::string& url) {
+// The cookies that url may be sent, as a Cookie header value; HttpOnly ones only for HTTP.
+std::string CookiesFor(const std::string& url, bool forHttp) {
   const Address address = Parse(url);
   if (address.host.empty()) return {};
   Store& store = TheStore();
-  std::lock_guard lock(store.own);
+  std::lock_guard lock(store.lock);
   curl_slist* list = nullptr;
   curl_easy_getinfo(store.handle, CURLINFO_COOKIELIST, &list);
   std::string cookies;
@@ -92,7 +78,12 @@ std::string ScriptCookies(const std::string& url) {
     std::vector<std::string> fields;
     std::istringstream line(item->data);
     for (std::string field; std::getline(line, field, '\t');) fields.push_back(field);
-    if (fields.size() < 7 || fields[0].starts_with("#HttpOnly_")) continue;
+    if (fields.size() < 7) continue;
+    constexpr std::string_view kHttpOnly = "#HttpOnly_";
+    if (fields[0].starts_with(kHttpOnly)) {
+      if (!forHttp) continue;
+      fields[0].erase(0, kHttpOnly.size());
+    }
     const bool live = fields[4] == "0" || std::stoll(fields[4]) > now;
     const bool secureOk = fields[3] != "TRUE" || address.scheme == "https";
     if (!live || !secureOk || !DomainMatches(address.host, fields[0], fields[1] == "TRUE") ||
@@ -106,19 +97,48 @@ std::string ScriptCookies(const std::string& url) {
   return cookies;
 }
 
+void AddCookieLine(const std::string& line) {
+  Store& store = TheStore();
+  std::lock_guard lock(store.lock);
+  curl_easy_setopt(store.handle, CURLOPT_COOKIELIST, line.c_str());
+}
+
+// A Set-Cookie value with the page's host and folder standing in for what it does not say.
+std::string WithDefaults(const Address& address, const std::string& text) {
+  std::string lower = text;
+  for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+  std::string line = "Set-Cookie: " + text;
+  if (lower.find("domain=") == std::string::npos) line += "; domain=" + address.host;
+  if (lower.find("path=") == std::string::npos) line += "; path=" + address.path.substr(0, address.path.rfind('/') + 1);
+  return line;
+}
+
+}  // namespace
+
+std::string ScriptCookies(const std::string& url) { return CookiesFor(url, false); }
+
+std::string RequestCookies(const std::string& url) { return CookiesFor(url, true); }
+
+void KeepResponseCookies(const std::string& url, const std::vector<std::string>& headerLines) {
+  const Address address = Parse(url);
+  if (address.host.empty()) return;
+  for (const std::string& header : headerLines) {
+    const std::size_t colon = header.find(':');
+    std::string name = header.substr(0, colon);
+    for (char& c : name) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    if (colon == std::string::npos || name != "set-cookie") continue;
+    const std::size_t start = header.find_first_not_of(' ', colon + 1);
+    if (start != std::string::npos) AddCookieLine(WithDefaults(address, header.substr(start)));
+  }
+}
+
 void SetScriptCookie(const std::string& url, const std::string& text) {
   const Address address = Parse(url);
   if (address.host.empty() || text.find('=') == std::string::npos || text.find_first_of("\r\n") != std::string::npos) return;
   std::string lower = text;
   for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-  std::string line = "Set-Cookie: " + text;
-  // Scripts set no HttpOnly cookie; the page's host and folder stand in for what is not given.
-  if (lower.find("httponly") != std::string::npos) return;
-  if (lower.find("domain=") == std::string::npos) line += "; domain=" + address.host;
-  if (lower.find("path=") == std::string::npos) line += "; path=" + address.path.substr(0, address.path.rfind('/') + 1);
-  Store& store = TheStore();
-  std::lock_guard lock(store.own);
-  curl_easy_setopt(store.handle, CURLOPT_COOKIELIST, line.c_str());
+  if (lower.find("httponly") != std::string::npos) return;  // scripts set no HttpOnly cookie
+  AddCookieLine(WithDefaults(address, text));
 }
 
 }  // namespace ombrix::inet

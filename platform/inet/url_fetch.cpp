@@ -221,7 +221,8 @@ FetchResult Fetch(const FetchRequest& request, const FetchSettings& settings) {
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, WriteHeader);
-  UseCookieStore(handle);
+  const std::string cookies = RequestCookies(url);
+  if (!cookies.empty()) curl_easy_setopt(handle, CURLOPT_COOKIE, cookies.c_str());
   curl_easy_setopt(handle, CURLOPT_HEADERDATA, &result);
   std::unique_ptr<curl_slist, HeaderListDeleter> headers;
   for (const std::string& line : request.headers) headers.reset(curl_slist_append(headers.release(), line.c_str()));
@@ -254,6 +255,7 @@ FetchResult Fetch(const FetchRequest& request, const FetchSettings& settings) {
   char* finalUrl = nullptr;
   if (curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &finalUrl) == CURLE_OK && finalUrl) result.finalUrl = finalUrl;
   result.noStore = ResponseForbidsStoring(handle);
+  KeepResponseCookies(result.finalUrl.empty() ? url : result.finalUrl, result.headers);
   return result;
 }
 
