@@ -2,7 +2,9 @@
 // caret, margins and a cue banner shown while it is empty. Typing (WM_CHAR), the arrow, Home,
 // End, Delete and Backspace keys and the mouse edit it; every change of the text sends
 // EN_UPDATE and EN_CHANGE to the parent. Colours come from WM_CTLCOLOREDIT, or from
-// WM_CTLCOLORSTATIC while it is read-only or disabled.
+// WM_CTLCOLORSTATIC while it is read-only or disabled. A multi-line box wraps its lines (unless
+// it scrolls sideways), keeps the caret's line in view and scrolls by EM_LINESCROLL, EM_SCROLL,
+// WM_VSCROLL, the wheel and, with WS_VSCROLL, the scroll bar it draws along its right edge.
 #pragma once
 
 #include "platform/base/types.h"
@@ -25,6 +27,8 @@ constexpr DWORD ES_NUMBER = 0x2000;
 
 constexpr UINT EM_GETSEL = 0x00B0;
 constexpr UINT EM_SETSEL = 0x00B1;
+constexpr UINT EM_SCROLL = 0x00B5;
+constexpr UINT EM_LINESCROLL = 0x00B6;
 constexpr UINT EM_SCROLLCARET = 0x00B7;
 constexpr UINT EM_GETMODIFY = 0x00B8;
 constexpr UINT EM_SETMODIFY = 0x00B9;
@@ -32,6 +36,7 @@ constexpr UINT EM_GETLINECOUNT = 0x00BA;
 constexpr UINT EM_REPLACESEL = 0x00C2;
 constexpr UINT EM_LIMITTEXT = 0x00C5;
 constexpr UINT EM_SETLIMITTEXT = EM_LIMITTEXT;
+constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE;
 constexpr UINT EM_SETREADONLY = 0x00CF;
 constexpr UINT EM_SETMARGINS = 0x00D3;
 constexpr UINT EM_GETMARGINS = 0x00D4;

@@ -240,6 +240,9 @@ HWND ChildWindowFromPoint(HWND hWndParent, POINT Point) {
   return hWndParent;
 }
 
+// The classic scroll bar at 96 DPI.
+constexpr int kScrollBarSize = 17;
+
 int GetSystemMetrics(int nIndex) {
   auto& manager = Manager();
   auto guard = manager.Lock();
@@ -249,6 +252,8 @@ int GetSystemMetrics(int nIndex) {
     case SM_CYSCREEN: return screen.bottom - screen.top;
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK: return kDoubleClickArea;
+    case SM_CXVSCROLL:
+    case SM_CYVSCROLL: return kScrollBarSize;
     default: return 0;
   }
 }

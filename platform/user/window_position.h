@@ -50,6 +50,9 @@ using LPWINDOWPOS = WINDOWPOS*;
 
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
+// The width of a vertical scroll bar and the height of its arrow buttons.
+constexpr int SM_CXVSCROLL = 2;
+constexpr int SM_CYVSCROLL = 20;
 // The rectangle around a first click within which a second one is a double click.
 constexpr int SM_CXDOUBLECLK = 36;
 constexpr int SM_CYDOUBLECLK = 37;

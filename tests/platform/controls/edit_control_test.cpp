@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <future>
 #include <string>
 
 #include "platform/gdi/bitmap.h"
@@ -12,6 +14,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/focus.h"
 #include "platform/user/input.h"
+#include "platform/user/automation.h"
 #include "tests/platform/controls/control_host.h"
 #include "tests/support/sequence_match.h"
 
@@ -155,4 +158,35 @@ TEST(EditControl, FocusChangesAreNotified) {
                                                                                    {WM_COMMAND, EN_SETFOCUS, kId},
                                                                                    {WM_COMMAND, EN_KILLFOCUS, kId},
                                                                                    {WM_COMMAND, EN_SETFOCUS, kId + 1, true}}));
+}
+
+// An operator on another thread reads what the box holds after each way of changing it.
+TEST(EditControl, OperatorsReadTheTextOfSingleAndMultiLineBoxes) {
+  struct Case {
+    DWORD style;
+    std::u16string created;
+    std::function<void(HWND)> change;
+    std::u16string expected;
+  };
+  const std::vector<Case> cases = {
+      {0, u"created", [](HWND) {}, u"created"},
+      {ES_MULTILINE | ES_READONLY | WS_VSCROLL, u"first\r\nsecond", [](HWND) {}, u"first\r\nsecond"},
+      {ES_MULTILINE, u"", [](HWND edit) { SetWindowTextW(edit, u"set\r\ntext"); }, u"set\r\ntext"},
+      {ES_MULTILINE | ES_WANTRETURN, u"a", [](HWND edit) { SendMessageW(edit, WM_KEYDOWN, VK_END, 0), Type(edit, u"\rb"); }, u"a\r\nb"},
+      {0, u"console", [](HWND edit) { SendMessageW(edit, EM_SETSEL, 0, 3), Type(edit, u"X"); }, u"Xsole"},
+      {ES_MULTILINE, u"one two", [](HWND edit) {
+         SendMessageW(edit, EM_SETSEL, 3, 4);
+         SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(u"\r\n"));
+       }, u"one\r\ntwo"},
+      {0, u"gone", [](HWND edit) { SendMessageW(edit, EM_SETSEL, 0, -1), SendMessageW(edit, WM_KEYDOWN, VK_DELETE, 0); }, u""},
+  };
+  ControlHost host;
+  for (const auto& c : cases) {
+    HWND edit = host.add(WC_EDIT, c.created.c_str(), c.style, kId, {0, 0, 200, 60});
+    c.change(edit);
+    EXPECT_EQ(Text(edit), c.expected);
+    const std::u16string read = std::async(std::launch::async, [edit] { return ombrix::automation::ReadText(edit); }).get();
+    EXPECT_EQ(read, c.expected) << "style " << c.style;
+    DestroyWindow(edit);
+  }
 }
