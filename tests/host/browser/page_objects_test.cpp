@@ -249,11 +249,20 @@ TEST_F(PageObjects, MessagesArriveInATaskOfTheirOwn) {
 }
 
 TEST_F(PageObjects, ScriptsInsertedByScriptsRunInOrder) {
+  ombrix::host::RegisterMemoryResource(u"memory://objects/slow.js", std::string(200000, ' ') + "ran.push('slow');",
+                                       "application/javascript");
+  ombrix::host::RegisterMemoryResource(u"memory://objects/quick.js", "ran.push('quick');", "application/javascript");
   ExpectValues({
       {u"window.ran = []; var s = document.createElement('script'); s.text = 'ran.push(\"inline\")';"
        u"document.head.appendChild(s); ran.join()", u"inline"},
       {u"document.head.appendChild(s); document.head.removeChild(s); document.head.appendChild(s); ran.length", u"1"},
+      {u"['slow', 'quick', 'missing'].forEach(function (name) { var e = document.createElement('script');"
+       u"e.src = name + '.js'; e.onload = function () { ran.push('load ' + name); };"
+       u"e.addEventListener('error', function () { ran.push('error ' + name); }); document.body.appendChild(e); });"
+       u"ran.join()", u"inline"},
   });
+  ASSERT_TRUE(window->WaitUntilSettled(std::chrono::seconds(10)));
+  ExpectValues({{u"ran.join()", u"inline,slow,load slow,quick,load quick,error missing"}});
 }
 
 }  // namespace
