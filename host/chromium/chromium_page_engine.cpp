@@ -81,9 +81,10 @@ ChromiumPageEngine::ChromiumPageEngine(BrowserWindow& window, std::shared_ptr<Ch
       m_loadLimit(loadLimit),
       m_view(window.documentView(), m_browser, live) {
   m_browser->SetPageEventHandler([this](const std::string& method, const std::string& params) { HandleEvent(method, params); });
-  m_browser->Call("Runtime.enable");
-  m_browser->Call("Page.enable");
-  m_browser->Call("Runtime.addBinding", Dump(json{{"name", kNativeCallBinding}}));
+  // The page's commands run in order: only the last one is waited for.
+  m_browser->Send("Runtime.enable", "{}", [](DevToolsReply) {});
+  m_browser->Send("Page.enable", "{}", [](DevToolsReply) {});
+  m_browser->Send("Runtime.addBinding", Dump(json{{"name", kNativeCallBinding}}), [](DevToolsReply) {});
   m_session->Enable();
   debug::DebugService::instance().addSession(m_session);
 }

@@ -53,8 +53,8 @@ ChromiumScriptSession::ChromiumScriptSession(DWORD threadId, std::shared_ptr<Chr
     : m_threadId(threadId), m_browser(std::move(browser)), m_listener(listener) {}
 
 bool ChromiumScriptSession::Enable() {
-  return m_browser->Call("Debugger.enable").ok &&
-         m_browser->Call("Debugger.setPauseOnExceptions", R"({"state": "uncaught"})").ok;
+  m_browser->Send("Debugger.enable", "{}", [](DevToolsReply) {});
+  return m_browser->Call("Debugger.setPauseOnExceptions", R"({"state": "uncaught"})").ok;
 }
 
 void ChromiumScriptSession::HandleEvent(const std::string& method, const std::string& params) {
