@@ -255,9 +255,13 @@ void ChromiumPageEngine::Navigate(const std::u16string& url) {
     return;
   }
   lock.unlock();
-  // The texts of the page's scripts were asked for before its load event came: this reply
-  // comes after theirs, so the page's documents and cached scripts are in place when it loads.
-  m_browser->Call("Runtime.getIsolateId", "{}", kTerminationWait);
+  // The page counts as loaded once it has drawn (a picture of it shows its content) and the
+  // texts of its scripts, asked for before its load event came, are in: this reply comes after
+  // theirs.
+  m_browser->Call("Runtime.evaluate",
+                  R"js({"expression": "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))",
+                        "awaitPromise": true})js",
+                  kTerminationWait);
 }
 
 }  // namespace ombrix::host::chromium
