@@ -5,7 +5,9 @@
 #include <future>
 
 #include "addon/debugger/quoringer.h"
+#include "addon/module/module_helpers.h"
 #include "addon/module/thread_tables.h"
+#include "host/browser/browser_modules.h"
 #include "platform/base/built_in_module.h"
 #include "platform/base/resource_writer.h"
 #include "platform/base/thread.h"
@@ -21,6 +23,12 @@ constexpr DWORD kWait = 5000;
 constexpr char16_t kPrompt[] = u"A script on this page has stopped. Continue running scripts on this page?";
 constexpr char16_t kNewerPrompt[] = u"The page's script has stopped. Keep running it?";
 constexpr char16_t kFallbackPrompt[] = u"Script stopped; continue?";
+
+// The prompt of the browser generation this process reports, and the other generation's. An
+// in-host test of this program gives the process the host's browser version, which the add-on
+// then keeps for the process's life, as it does in a browser; before any, it reports none (older than 7).
+std::u16string OwnPrompt() { return IsBrowserVersion7OrLater() ? kNewerPrompt : kPrompt; }
+std::u16string OtherPrompt() { return IsBrowserVersion7OrLater() ? kPrompt : kNewerPrompt; }
 
 void RegisterPromptLibrary(const char16_t* name, std::u16string_view prompt) {
   ombrix::resources::DirectoryWriter writer;
@@ -68,6 +76,7 @@ class PromptOnBrowserThread {
 class WindowHook : public ::testing::Test {
  protected:
   void SetUp() override {
+    m_hostModules = GetModuleHandleW(u"ieframe.dll") != nullptr;
     RegisterPromptLibrary(u"shdoclc.dll", kPrompt);
     RegisterPromptLibrary(u"ieframe.dll.mui", kNewerPrompt);
     RegisterPromptLibrary(u"ieframe.dll", kFallbackPrompt);
@@ -75,23 +84,28 @@ class WindowHook : public ::testing::Test {
   void TearDown() override {
     g_bDebuggerConnected = false;
     for (const char16_t* name : {u"shdoclc.dll", u"ieframe.dll.mui", u"ieframe.dll"}) ombrix::UnregisterBuiltInModule(name);
+    // The browser's own modules come back for the in-host tests that follow.
+    if (m_hostModules) ombrix::host::RegisterBrowserModules(ombrix::host::CurrentEmulation());
   }
+
+ private:
+  bool m_hostModules = false;
 };
 
 TEST_F(WindowHook, WithTheDebuggerConnectedThePromptIsAnsweredByItsFocusedButton) {
   g_bDebuggerConnected = true;
-  PromptOnBrowserThread prompt(std::u16string(kPrompt) + u"\n\nline 3", MB_YESNO | MB_ICONWARNING);
+  PromptOnBrowserThread prompt(OwnPrompt() + u"\n\nline 3", MB_YESNO | MB_ICONWARNING);
   EXPECT_EQ(prompt.AnswerIfEnded(kWait), IDYES) << "the default button was clicked";
 }
 
 TEST_F(WindowHook, TheDefaultButtonDecidesTheAnswer) {
   g_bDebuggerConnected = true;
-  PromptOnBrowserThread prompt(kPrompt, MB_YESNO | MB_DEFBUTTON2);
+  PromptOnBrowserThread prompt(OwnPrompt(), MB_YESNO | MB_DEFBUTTON2);
   EXPECT_EQ(prompt.AnswerIfEnded(kWait), IDNO);
 }
 
 TEST_F(WindowHook, WithoutTheDebuggerThePromptWaitsForTheUser) {
-  PromptOnBrowserThread prompt(kPrompt, MB_YESNO);
+  PromptOnBrowserThread prompt(OwnPrompt(), MB_YESNO);
   ASSERT_TRUE(prompt.WaitForBox());
   EXPECT_FALSE(prompt.AnswerIfEnded(200));
   EXPECT_EQ(prompt.ClickAndAnswer(IDNO), IDNO);
@@ -105,13 +119,12 @@ TEST_F(WindowHook, APagesAlertIsLeftAlone) {
   EXPECT_EQ(alert.ClickAndAnswer(IDOK), IDOK);
 }
 
-TEST_F(WindowHook, ABrowserBelowVersion7TakesTheTextFromShdoclc) {
+TEST_F(WindowHook, TheOtherBrowserGenerationsTextIsNotThePrompt) {
   g_bDebuggerConnected = true;
-  // This process has no browser version resource, so it counts as older than version 7.
-  PromptOnBrowserThread newerText(kNewerPrompt, MB_YESNO);
-  ASSERT_TRUE(newerText.WaitForBox());
-  EXPECT_FALSE(newerText.AnswerIfEnded(200)) << "the newer browser's text is not this browser's prompt";
-  EXPECT_EQ(newerText.ClickAndAnswer(IDNO), IDNO);
+  PromptOnBrowserThread otherText(OtherPrompt(), MB_YESNO);
+  ASSERT_TRUE(otherText.WaitForBox());
+  EXPECT_FALSE(otherText.AnswerIfEnded(200)) << "the other generation's text is not this browser's prompt";
+  EXPECT_EQ(otherText.ClickAndAnswer(IDNO), IDNO);
 }
 
 struct Recognition {

@@ -130,11 +130,13 @@ TEST_F(Panel, TheFirstLayoutChoosesSourceMode) {
   EXPECT_EQ(panel().ViewMode(), ViewConsole) << "only the first layout sets the mode";
 }
 
-TEST_F(Panel, LaysOutEveryControlInBothModesAsBefore7) {
-  ASSERT_FALSE(IsBrowserVersion7OrLater());
-  ombrix::test::ExpectLayout(panel().m_hWnd, ombrix::test::kLayoutBefore7);
+// Alone this program reports no browser version (older than 7); after one of its in-host tests
+// the process has the host's version, which the add-on keeps for the process's life.
+TEST_F(Panel, LaysOutEveryControlInBothModesForTheProcesssBrowserVersion) {
+  const auto& layout = IsBrowserVersion7OrLater() ? ombrix::test::kLayoutFrom7 : ombrix::test::kLayoutBefore7;
+  ombrix::test::ExpectLayout(panel().m_hWnd, layout);
   panel().ShowConsoleMode();
-  ombrix::test::ExpectLayout(panel().m_hWnd, ombrix::test::kLayoutBefore7);
+  ombrix::test::ExpectLayout(panel().m_hWnd, layout);
 }
 
 // (The panel itself never keeps the focus: a dialog hands it to its first control.)

@@ -61,7 +61,17 @@ TEST(BrowserVersion, TheDefaultIsAVersionFromSevenOn) {
   EXPECT_GE(EmulationSettings{}.browserVersion.major, 7);
 }
 
-TEST(BrowserVersion, TheExecutableReportsTheChosenVersion) {
+// Switches the emulated version and, afterwards, gives the process back the one it had, which
+// the pages of later tests report in their user agent.
+class EmulatedBrowserVersion : public ::testing::Test {
+ protected:
+  void TearDown() override { ombrix::host::RegisterBrowserModules(m_before); }
+
+ private:
+  EmulationSettings m_before = ombrix::host::CurrentEmulation();
+};
+
+TEST_F(EmulatedBrowserVersion, TheExecutableReportsTheChosenVersion) {
   for (const BrowserVersion version : {BrowserVersion{6, 0}, BrowserVersion{7, 1}, BrowserVersion{11, 0}}) {
     ombrix::host::RegisterBrowserModules({false, version});
     const auto fixed = ExecutableFixedVersion();
@@ -74,7 +84,7 @@ TEST(BrowserVersion, TheExecutableReportsTheChosenVersion) {
   }
 }
 
-TEST(BrowserVersion, ThePromptTextLivesInTheLibraryOfThatGeneration) {
+TEST_F(EmulatedBrowserVersion, ThePromptTextLivesInTheLibraryOfThatGeneration) {
   const struct {
     WORD major;
     bool inShdoclc;
