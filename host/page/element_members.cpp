@@ -432,6 +432,123 @@ duk_ret_t GetContentDocument(duk_context* context) {
   return 1;
 }
 
+// classList: the class attribute's words, as a list that changes the attribute.
+constexpr const char* kClassListKey = DUK_HIDDEN_SYMBOL("classList");
+constexpr const char* kOwnerKey = DUK_HIDDEN_SYMBOL("classListOwner");  // the element's object
+
+std::vector<std::string> ClassWords(const Node& element) {
+  std::vector<std::string> words;
+  const std::string value = element.AttributeOr("class");
+  for (std::size_t at = 0; (at = value.find_first_not_of(" \t\n\r\f", at)) != std::string::npos;) {
+    const std::size_t end = value.find_first_of(" \t\n\r\f", at);
+    std::string word = value.substr(at, end - at);
+    if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(std::move(word));
+    at = end;
+  }
+  return words;
+}
+
+void SetClassWords(Node& element, const std::vector<std::string>& words) {
+  std::string value;
+  for (const std::string& word : words) value += (value.empty() ? "" : " ") + word;
+  element.SetAttribute("class", value);
+}
+
+Node& ListElement(duk_context* context) {
+  const duk_idx_t top = duk_get_top(context);
+  duk_push_this(context);
+  Node* element = nullptr;
+  if (duk_is_object(context, -1) && duk_get_prop_string(context, -1, kOwnerKey)) element = NodeAt(context, -1);
+  duk_set_top(context, top);
+  if (element == nullptr) ThrowError(DUK_ERR_TYPE_ERROR, "Illegal invocation");
+  return *element;
+}
+
+std::string Token(duk_context* context, duk_idx_t index, const char* member) {
+  std::string token = TextAt(context, index);
+  if (token.empty()) ThrowError(DUK_ERR_SYNTAX_ERROR, std::string("SyntaxError: Failed to execute '") + member + "' on 'DOMTokenList': The token provided must not be empty.");
+  if (token.find_first_of(" \t\n\r\f") != std::string::npos) {
+    ThrowError(DUK_ERR_ERROR, std::string("InvalidCharacterError: Failed to execute '") + member + "' on 'DOMTokenList': The token provided ('" + token + "') contains HTML space characters, which are not valid in tokens.");
+  }
+  return token;
+}
+
+template <bool Add>
+duk_ret_t ChangeClasses(duk_context* context) {
+  Node& element = ListElement(context);
+  std::vector<std::string> words = ClassWords(element);
+  for (duk_idx_t i = 0, count = duk_get_top(context); i < count; ++i) {
+    const std::string token = Token(context, i, Add ? "add" : "remove");
+    const auto it = std::find(words.begin(), words.end(), token);
+    if (Add && it == words.end()) words.push_back(token);
+    if (!Add && it != words.end()) words.erase(it);
+  }
+  SetClassWords(element, words);
+  return 0;
+}
+
+duk_ret_t ContainsClass(duk_context* context) {
+  const auto words = ClassWords(ListElement(context));
+  duk_push_boolean(context, std::find(words.begin(), words.end(), TextAt(context, 0)) != words.end());
+  return 1;
+}
+
+duk_ret_t ToggleClass(duk_context* context) {
+  Node& element = ListElement(context);
+  std::vector<std::string> words = ClassWords(element);
+  const std::string token = Token(context, 0, "toggle");
+  const auto it = std::find(words.begin(), words.end(), token);
+  const bool present = duk_is_undefined(context, 1) ? it == words.end() : duk_to_boolean(context, 1);
+  if (present && it == words.end()) words.push_back(token);
+  if (!present && it != words.end()) words.erase(it);
+  SetClassWords(element, words);
+  duk_push_boolean(context, present);
+  return 1;
+}
+
+duk_ret_t ClassItem(duk_context* context) {
+  const auto words = ClassWords(ListElement(context));
+  const double index = duk_to_number(context, 0);
+  if (!(index >= 0 && index < static_cast<double>(words.size()))) return duk_push_null(context), 1;
+  return ReturnText(context, words[static_cast<std::size_t>(index)]);
+}
+
+duk_ret_t ClassCount(duk_context* context) {
+  duk_push_uint(context, static_cast<duk_uint_t>(ClassWords(ListElement(context)).size()));
+  return 1;
+}
+
+duk_ret_t ClassValue(duk_context* context) { return ReturnText(context, ListElement(context).AttributeOr("class")); }
+
+constexpr Method kClassListMethods[] = {
+    {"add", Safe<ChangeClasses<true>>, DUK_VARARGS},
+    {"remove", Safe<ChangeClasses<false>>, DUK_VARARGS},
+    {"contains", Safe<ContainsClass>, 1},
+    {"toggle", Safe<ToggleClass>, 2},
+    {"item", Safe<ClassItem>, 1},
+    {"toString", Safe<ClassValue>, 0},
+};
+
+constexpr Accessor kClassListAccessors[] = {
+    {"length", Safe<ClassCount>, nullptr},
+    {"value", Safe<ClassValue>, nullptr},
+};
+
+duk_ret_t GetClassList(duk_context* context) {
+  ThisElement(context);
+  duk_push_this(context);
+  if (duk_get_prop_string(context, -1, kClassListKey)) return 1;
+  duk_pop(context);
+  duk_push_object(context);
+  DefineMethods(context, -1, kClassListMethods);
+  DefineAccessors(context, -1, kClassListAccessors);
+  duk_dup(context, -2);
+  duk_put_prop_string(context, -2, kOwnerKey);
+  duk_dup_top(context);
+  duk_put_prop_string(context, -3, kClassListKey);
+  return 1;
+}
+
 duk_ret_t GetInnerText(duk_context* context) { return ReturnText(context, ThisElement(context).node.TextContent()); }
 
 duk_ret_t SetText(duk_context* context) {
@@ -758,6 +875,7 @@ constexpr Accessor kElementAccessors[] = {
     {"scrollHeight", Safe<GetZero>, nullptr},
     {"scrollTop", Safe<GetScrollTop>, Safe<IgnoreValue>},
     {"scrollLeft", Safe<GetZero>, Safe<IgnoreValue>},
+    {"classList", Safe<GetClassList>, nullptr},
 };
 
 constexpr Method kElementMethods[] = {

@@ -117,6 +117,11 @@ TEST_F(PageObjects, AttributesAndReflectedProperties) {
       {u"document.getElementById('tab').insertRow(-1).insertCell(0).nodeName + document.getElementById('tab').rows.length",
        u"TD2"},
       {u"document.getElementById('two').title + document.getElementById('one').tagName", u"tP"},
+      {u"var cl = document.getElementById('two').classList; cl.add('a', 'b', 'a'); cl.remove('x'); cl.toggle('c');"
+       u"cl.toggle('a'); cl.length + ' ' + cl.item(0) + ' ' + document.getElementById('two').className + ' ' + cl.contains('c')",
+       u"2 b b c true"},
+      {u"cl === document.getElementById('two').classList && cl.toggle('c', true) && String(cl)", u"b c"},
+      {u"var e; try { cl.add('has space'); } catch (x) { e = x.message.split(':')[0]; } e", u"InvalidCharacterError"},
   });
 }
 
