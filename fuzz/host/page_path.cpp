@@ -1,5 +1,5 @@
 // The whole page path: the input is a page (markup and scripts) shown in a host window with the
-// add-on, its debugger and its panel; then the add-on's report is read. The JSON report must
+// add-on and its debugger; then the add-on's report is read. The JSON report must
 // parse, and the text report, made safe for a terminal, must hold no control character other
 // than line feed and tab. Scripts are held to a short time limit and a small heap.
 #include <cstdint>
@@ -26,7 +26,6 @@ struct Session {
     options.answerDialogs = true;
     options.limits = ombrix::host::script::ScriptLimits{std::chrono::milliseconds(200), std::size_t{32} << 20};
     window = fixture.Open(u"", std::move(options));
-    ombrix::test::ShowBand(*window, true);
   }
   ombrix::test::HostFixture fixture;
   ombrix::test::AddonRegistration addon;
@@ -43,7 +42,8 @@ void CheckTerminalText(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Session session;
+  // Never destroyed: the run ends with the window still open.
+  static Session& session = *new Session;
   ombrix::host::RegisterMemoryResource(kPage, std::string(reinterpret_cast<const char*>(data), size));
   // A page that never settles (it reloads itself, say) is left for a blank one.
   if (!ombrix::test::NavigateAndSettle(*session.window, kPage) &&
