@@ -34,6 +34,6 @@ class LoadedAddon {
 // what the window reports includes it.
 void WaitForAddonDebugger(host::BrowserWindow& window,
                           std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() +
-                                                                           std::chrono::seconds(3));
+                                                                           std::chrono::seconds(30));
 
 }  // namespace ombrix::cli
