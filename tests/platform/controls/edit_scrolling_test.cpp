@@ -33,6 +33,36 @@ std::u16string NumberedText(int lines) {
   return text;
 }
 
+// The window as drawn now, read pixel by pixel.
+class WindowPicture {
+ public:
+  explicit WindowPicture(HWND window) : m_picture(ombrix::gdi::CaptureWindow(window)), m_dc(CreateCompatibleDC(nullptr)) {
+    m_old = SelectObject(m_dc, m_picture);
+  }
+  ~WindowPicture() {
+    SelectObject(m_dc, m_old);
+    DeleteDC(m_dc);
+    DeleteObject(m_picture);
+  }
+  WindowPicture(const WindowPicture&) = delete;
+  WindowPicture& operator=(const WindowPicture&) = delete;
+  COLORREF Pixel(POINT point) const { return GetPixel(m_dc, point.x, point.y); }
+  int Count(RECT area, COLORREF colour) const {
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x) count += Pixel({x, y}) == colour;
+    return count;
+  }
+
+ private:
+  HBITMAP m_picture;
+  HDC m_dc;
+  HGDIOBJ m_old = nullptr;
+};
+
+COLORREF PixelOf(HWND window, POINT point) { return WindowPicture(window).Pixel(point); }
+int CountIn(HWND window, RECT area, COLORREF colour) { return WindowPicture(window).Count(area, colour); }
+
 // A box of kLines lines with a known font, and what follows from its size.
 class ScrollingBox {
  public:
@@ -64,17 +94,14 @@ class ScrollingBox {
   void ScrollTo(int line) { SendMessageW(edit, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(line)), 0); }
   // The line drawn in the first row, told by the width of its ink; -1 if none matches.
   int LineDrawnAtTop() const {
-    HBITMAP picture = ombrix::gdi::CaptureWindow(edit);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, picture);
+    const WindowPicture picture(edit);
     int rightmost = -1;
     const int barLeft = (kPlace.right - kPlace.left) - 2 - GetSystemMetrics(SM_CXVSCROLL);
     for (int y = 2; y < 2 + lineHeight; ++y)
-      for (int x = 2; x < barLeft; ++x)
-        if (GetPixel(dc, x, y) != GetSysColor(COLOR_BTNFACE) && GetPixel(dc, x, y) != GetSysColor(COLOR_WINDOW)) rightmost = std::max(rightmost, x);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(picture);
+      for (int x = 2; x < barLeft; ++x) {
+        const COLORREF colour = picture.Pixel({x, y});
+        if (colour != GetSysColor(COLOR_BTNFACE) && colour != GetSysColor(COLOR_WINDOW)) rightmost = std::max(rightmost, x);
+      }
     for (int line = 0; line < kLines; ++line)
       if (rightmost >= 2 + widths[static_cast<std::size_t>(line)] - 3 && rightmost < 2 + widths[static_cast<std::size_t>(line)]) return line;
     return -1;
@@ -152,6 +179,8 @@ TEST(EditScrolling, AnswersAsTheRealControlDoes) {
   EXPECT_EQ(SendMessageW(box.edit, EM_SCROLL, SB_PAGEUP, 0), static_cast<LRESULT>(MAKELONG(static_cast<WORD>(-3), TRUE)))
       << "the lines it could move, up to the start";
   EXPECT_EQ(SendMessageW(box.edit, EM_SCROLL, SB_TOP, 0), FALSE) << "only line and page requests";
+  box.ScrollTo(box.last);
+  EXPECT_EQ(SendMessageW(box.edit, EM_SCROLL, SB_PAGEDOWN, 0), static_cast<LRESULT>(MAKELONG(0, TRUE))) << "nothing below the end";
   SetWindowTextW(box.edit, NumberedText(kLines).c_str());
   EXPECT_EQ(box.Top(), 0) << "new text starts at its top";
 
@@ -223,31 +252,6 @@ namespace {
 void ClickAt(HWND edit, POINT point) {
   SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
   SendMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
-}
-
-COLORREF PixelOf(HWND window, POINT point) {
-  HBITMAP picture = ombrix::gdi::CaptureWindow(window);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, picture);
-  const COLORREF colour = GetPixel(dc, point.x, point.y);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  DeleteObject(picture);
-  return colour;
-}
-
-// Counts the pixels of a colour in a rectangle of the window's picture.
-int CountIn(HWND window, RECT area, COLORREF colour) {
-  HBITMAP picture = ombrix::gdi::CaptureWindow(window);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, picture);
-  int count = 0;
-  for (int y = area.top; y < area.bottom; ++y)
-    for (int x = area.left; x < area.right; ++x) count += GetPixel(dc, x, y) == colour;
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  DeleteObject(picture);
-  return count;
 }
 
 }  // namespace
