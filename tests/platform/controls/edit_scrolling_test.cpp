@@ -2,6 +2,7 @@
 // view, and the scroll bar as a user sees and uses it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -299,6 +300,9 @@ TEST(EditScrolling, TheScrollBarIsDrawnAndScrollsWhenClicked) {
   EXPECT_EQ(PixelOf(box.edit, trackBottom), GetSysColor(COLOR_BTNFACE)) << "the thumb now at the bottom";
   EXPECT_NE(CountIn(box.edit, {trackTop.x - 1, trackTop.y - 1, trackTop.x + 1, trackTop.y + 1}, GetSysColor(COLOR_BTNHIGHLIGHT)), 0);
   EXPECT_EQ(GetCapture(), nullptr);
+  const auto folder = std::filesystem::path(OMBRIX_BINARY_DIR) / "test-artifacts";
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(ombrix::gdi::SaveWindowAsPng(box.host.window(), folder / "edit_scrolled_to_the_end.png"));
 }
 
 TEST(EditScrolling, ABoxWhoseTextFitsShowsADisabledBar) {
