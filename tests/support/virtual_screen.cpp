@@ -108,17 +108,18 @@ KeyCode MapSpareKey(Display* display, KeySym keysym) {
   return spare;
 }
 
-template <class Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
+
+}  // namespace
+
+bool VirtualScreen::WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+                            std::chrono::microseconds interval) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!condition()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(interval);
   }
   return true;
 }
-
-}  // namespace
 
 ScreenImage ScreenImage::Crop(int x, int y, int w, int h) const {
   ScreenImage part;
@@ -191,14 +192,20 @@ pid_t VirtualScreen::Start(const std::filesystem::path& program, const std::vect
 ScreenImage VirtualScreen::Capture() const {
   Display* display = Dpy(m_display);
   const int screen = DefaultScreen(display);
+  return CaptureArea(0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen));
+}
+
+ScreenImage VirtualScreen::CaptureArea(int x, int y, int width, int height) const {
+  Display* display = Dpy(m_display);
   ScreenImage image;
-  image.width = DisplayWidth(display, screen);
-  image.height = DisplayHeight(display, screen);
-  XImage* shot = XGetImage(display, RootWindow(display, screen), 0, 0, image.width, image.height, AllPlanes, ZPixmap);
+  image.width = width;
+  image.height = height;
+  XImage* shot = XGetImage(display, DefaultRootWindow(display), x, y, width, height, AllPlanes, ZPixmap);
   image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x)
-      image.pixels[static_cast<std::size_t>(y) * image.width + x] = XGetPixel(shot, x, y) & 0xFFFFFF;
+  if (!shot) return image;
+  for (int row = 0; row < image.height; ++row)
+    for (int column = 0; column < image.width; ++column)
+      image.pixels[static_cast<std::size_t>(row) * image.width + column] = XGetPixel(shot, column, row) & 0xFFFFFF;
   XDestroyImage(shot);
   return image;
 }
@@ -211,7 +218,7 @@ unsigned long VirtualScreen::FindWindow(const std::string& title) const {
 std::optional<ScreenRect> VirtualScreen::WaitForWindow(const std::string& title, std::chrono::milliseconds timeout) const {
   Display* display = Dpy(m_display);
   std::optional<ScreenRect> place;
-  WaitUntil(
+  WaitFor(
       [&] {
         const Window window = FindWindow(title);
         XWindowAttributes attributes{};
@@ -229,7 +236,7 @@ std::optional<ScreenRect> VirtualScreen::WaitForWindow(const std::string& title,
 
 bool VirtualScreen::WaitForScreen(const std::function<bool(const ScreenImage&)>& condition,
                                   std::chrono::milliseconds timeout) const {
-  return WaitUntil([&] { return condition(Capture()); }, timeout);
+  return WaitFor([&] { return condition(Capture()); }, timeout);
 }
 
 std::vector<ScreenRect> VirtualScreen::MappedWindows() const {

@@ -45,8 +45,13 @@ class VirtualScreen {
               const std::filesystem::path& output, const std::vector<std::string>& extra = {}) const;
 
   ScreenImage Capture() const;
+  // Part of the screen only (quicker to read).
+  ScreenImage CaptureArea(int x, int y, int width, int height) const;
   // The place of the top-level window titled `title` once it is mapped, within `timeout`.
   std::optional<ScreenRect> WaitForWindow(const std::string& title, std::chrono::milliseconds timeout) const;
+  // Waits until `condition` holds, asking again after each `interval`; false at the deadline.
+  static bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+                      std::chrono::microseconds interval = std::chrono::milliseconds(10));
   // Waits until `condition` holds for a capture of the screen; false at the deadline.
   bool WaitForScreen(const std::function<bool(const ScreenImage&)>& condition, std::chrono::milliseconds timeout) const;
 
