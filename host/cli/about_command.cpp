@@ -1,6 +1,7 @@
 // `ombrix about`: opens a browser window with the add-on, as `ombrix run` does, and prints
 // what the About dialog of that window would show: the version line, the diagnostics, the
 // log file line and the status picture's id.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +20,8 @@ namespace {
 using DescribeFn = int (*)(char*, int);
 
 constexpr std::size_t kTextCapacity = 1 << 14;
+// As `ombrix run`'s default time-out: the debugger's attachment ends the wait, this only bounds it.
+constexpr auto kDebuggerTimeout = std::chrono::seconds(30);
 constexpr char kUsage[] = "usage: ombrix about [--registry FILE] [--browser-version MAJOR[.MINOR]]\n";
 
 bool ParseOptions(std::span<char* const> args, host::EmulationSettings& emulation) {
@@ -42,7 +45,7 @@ std::string DescribeInWindow(const LoadedAddon& addon) {
   const auto describe = addon.Entry<DescribeFn>("OmbrixDescribeAbout");
   std::string text(kTextCapacity, '\0');
   host::BrowserWindow window;
-  WaitForAddonDebugger(window);
+  WaitForAddonDebugger(window, std::chrono::steady_clock::now() + kDebuggerTimeout);
   window.Run([&] { describe(text.data(), static_cast<int>(text.size())); });
   window.Close();
   text.resize(text.find('\0'));

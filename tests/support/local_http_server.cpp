@@ -88,14 +88,27 @@ std::string SilentServer::Url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(m_port) + path;
 }
 
-std::string RefusedUrl(const std::string& path) {
-  int port = 0;
-  {
-    SilentServer server;
-    const std::string url = server.Url("/");
-    port = std::stoi(url.substr(url.rfind(':') + 1));
-  }
-  return "http://127.0.0.1:" + std::to_string(port) + path;
+namespace {
+
+// A port bound for the whole process but never listened on: connections to it are refused, and
+// no other server of a parallel test can be given it meanwhile.
+int RefusingPort() {
+  static const int port = [] {
+    const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (held < 0 || ::bind(held, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      throw std::runtime_error("cannot hold a refusing test port");
+    return static_cast<int>(ntohs(address.sin_port));
+  }();
+  return port;
 }
+
+}  // namespace
+
+std::string RefusedUrl(const std::string& path) { return "http://127.0.0.1:" + std::to_string(RefusingPort()) + path; }
 
 }  // namespace ombrix::test

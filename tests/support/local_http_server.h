@@ -61,7 +61,7 @@ class SilentServer {
   int m_port = 0;
 };
 
-// An address on 127.0.0.1 whose port nothing listens on (taken free and closed again), so a
+// An address on 127.0.0.1 whose port is held by this process and never listened on, so a
 // connection to it is refused.
 std::string RefusedUrl(const std::string& path);
 

@@ -32,7 +32,7 @@ TEST(PopupMenu, TheOperatorChoosesACommandThatIsReturned) {
   ControlHost host;
   HMENU menu = ProductMenu();
   std::thread operatorThread([] {
-    HWND shown = ombrix::test::WaitForWindow(kPopupMenuClass, nullptr);
+    HWND shown = ombrix::test::WaitForShownWindow(kPopupMenuClass, nullptr);
     ASSERT_NE(shown, nullptr);
     EXPECT_FALSE(ombrix::controls::ChooseMenuItem(shown, 32771)) << "a greyed item cannot be chosen";
     EXPECT_TRUE(ombrix::controls::ChooseMenuItem(shown, 32772));
@@ -49,7 +49,7 @@ TEST(PopupMenu, ClicksAndKeysOnTheMenuWindow) {
   ControlHost host;
   HMENU menu = ProductMenu();
   std::thread operatorThread([] {
-    HWND shown = ombrix::test::WaitForWindow(kPopupMenuClass, nullptr);
+    HWND shown = ombrix::test::WaitForShownWindow(kPopupMenuClass, nullptr);
     ASSERT_NE(shown, nullptr);
     RECT options{};
     ASSERT_TRUE(ombrix::controls::GetMenuWindowItemRect(shown, 0, &options));
@@ -67,7 +67,7 @@ TEST(PopupMenu, ClicksAndKeysOnTheMenuWindow) {
   EXPECT_TRUE(commanded);
 
   std::thread escaping([] {
-    HWND shown = ombrix::test::WaitForWindow(kPopupMenuClass, nullptr);
+    HWND shown = ombrix::test::WaitForShownWindow(kPopupMenuClass, nullptr);
     ASSERT_NE(shown, nullptr);
     ombrix::user::InjectKey(shown, VK_ESCAPE, true);
   });
@@ -92,7 +92,7 @@ TEST(PopupMenu, ArrowKeysStartAtEitherEndAndSkipSeparators) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::thread operatorThread([&] {
-      HWND shown = ombrix::test::WaitForWindow(kPopupMenuClass, nullptr);
+      HWND shown = ombrix::test::WaitForShownWindow(kPopupMenuClass, nullptr);
       ASSERT_NE(shown, nullptr);
       for (WORD key : c.keys) {
         ombrix::user::InjectKey(shown, key, true);
@@ -121,7 +121,7 @@ TEST(PopupMenu, TheAlignmentFlagsPlaceTheMenuAroundThePoint) {
     SCOPED_TRACE(c.flags);
     RECT shown{};
     std::thread operatorThread([&] {
-      HWND window = ombrix::test::WaitForWindow(kPopupMenuClass, nullptr);
+      HWND window = ombrix::test::WaitForShownWindow(kPopupMenuClass, nullptr);
       ASSERT_NE(window, nullptr);
       GetWindowRect(window, &shown);
       ombrix::user::InjectKey(window, VK_ESCAPE, true);
