@@ -174,6 +174,8 @@ void BrowserWindow::ClosePage() {
 void BrowserWindow::ShowPagesInView() {
   m_pageView = std::make_unique<render::PageView>(
       m_documentView, [this] { return CurrentDocument(); }, [this](const std::string& href) { FollowLink(href); });
+  // The status line shows the link under the mouse.
+  if (m_chrome) m_pageView->OnHover([this](const std::string& href) { m_chrome->ShowStatus(Utf8ToWide(href)); });
 }
 
 dom::HtmlDocument* BrowserWindow::CurrentDocument() const {

@@ -91,6 +91,17 @@ class PagePainter::Container final : public litehtml::document_container {
 
   const std::string& cursor() const { return m_cursor; }
 
+  std::string LinkAt(int x, int y, int top) {
+    if (!m_document) return {};
+    for (litehtml::element::ptr element = m_document->root()->get_element_by_point(x, y + top, x, y); element;
+         element = element->parent()) {
+      if (std::string_view(element->get_tagName()) != "a") continue;
+      const char* href = element->get_attr("href");
+      return href ? href : "";
+    }
+    return {};
+  }
+
   std::optional<ElementBox> BoxOf(std::size_t index, const std::string& tagName) {
     if (!m_document) return std::nullopt;
     if (m_elements.empty()) CollectElements();
@@ -278,6 +289,7 @@ bool PagePainter::ButtonUp(int x, int y, int top) { return m_container->Mouse(x,
 std::optional<ElementBox> PagePainter::BoxOf(std::size_t index, const std::string& tagName) {
   return m_container->BoxOf(index, tagName);
 }
+std::string PagePainter::LinkAt(int x, int y, int top) { return m_container->LinkAt(x, y, top); }
 const std::string& PagePainter::cursor() const { return m_container->cursor(); }
 
 }  // namespace ombrix::host::render

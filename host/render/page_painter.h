@@ -39,6 +39,8 @@ class PagePainter {
   // The box of the element at that place among the page's elements in document order, when
   // it has that tag name (the layout is of the same markup, so the orders agree).
   std::optional<ElementBox> BoxOf(std::size_t index, const std::string& tagName);
+  // The address of the link at a point of the view (as the page wrote it), or "".
+  std::string LinkAt(int x, int y, int top);
   // The cursor the page asks for where the mouse is ("pointer" over links, "auto" elsewhere).
   const std::string& cursor() const;
 

@@ -173,6 +173,11 @@ void PageView::Mouse(UINT message, LPARAM position) {
                        : message == WM_LBUTTONDOWN ? painter.ButtonDown(x, y, m_top)
                                                    : painter.ButtonUp(x, y, m_top);
   if (changed) InvalidateRect(m_view, nullptr, FALSE);
+  if (message != WM_MOUSEMOVE || !m_hover) return;
+  std::string link = painter.LinkAt(x, y, m_top);
+  if (link == m_hovered) return;
+  m_hovered = std::move(link);
+  m_hover(m_hovered);
 }
 
 }  // namespace ombrix::host::render

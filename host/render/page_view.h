@@ -21,6 +21,8 @@ class PageView final : public ElementLayout {
   // `document` gives the document shown (nullptr without one); `follow` gets the address of a
   // clicked link as the page wrote it.
   PageView(HWND view, std::function<dom::HtmlDocument*()> document, std::function<void(const std::string&)> follow);
+  // `hover` gets the address of the link under the mouse whenever it changes ("" off links).
+  void OnHover(std::function<void(const std::string&)> hover) { m_hover = std::move(hover); }
   ~PageView();
   PageView(const PageView&) = delete;
   PageView& operator=(const PageView&) = delete;
@@ -49,6 +51,8 @@ class PageView final : public ElementLayout {
   WNDPROC m_previous;
   std::function<dom::HtmlDocument*()> m_document;
   PagePainter m_painter;
+  std::function<void(const std::string&)> m_hover;
+  std::string m_hovered;
   int m_top = 0;
 };
 

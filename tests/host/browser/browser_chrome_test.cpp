@@ -86,6 +86,34 @@ TEST_F(BrowserChromeTest, TheAddressBarNavigatesAndBackAndForwardWalkThePagesSee
   EXPECT_FALSE(IsWindowEnabled(forward));
 }
 
+TEST_F(BrowserChromeTest, TheStatusLineShowsTheLinkUnderTheMouseAndAClickFollowsIt) {
+  auto window = OpenWithChrome(host.FileUrl("render_link.html"));
+  HWND status = automation::FindWindowMatching(automation::WindowQuery::OfClass(u"Static"), window->frameWindow());
+  ASSERT_NE(status, nullptr);
+  const auto statusOnce = [&](const std::u16string& expected) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (TextOf(status) != expected && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    return TextOf(status);
+  };
+  struct Case {
+    const char* where;
+    POINT at;  // in the document view
+    std::u16string status;
+  };
+  const Case cases[] = {
+      {"over the link", {40, 20}, u"simple.html"},
+      {"over plain text", {40, 65}, u""},
+      {"over the link again", {60, 25}, u"simple.html"},
+  };
+  for (const Case& c : cases) {
+    ombrix::user::InjectMouse(window->documentView(), WM_MOUSEMOVE, c.at);
+    EXPECT_EQ(statusOnce(c.status), c.status) << c.where;
+  }
+  ombrix::user::InjectMouse(window->documentView(), WM_LBUTTONDOWN, POINT{60, 25});
+  ombrix::user::InjectMouse(window->documentView(), WM_LBUTTONUP, POINT{60, 25});
+  EXPECT_EQ(CaptionOnce(*window, u"Simple page - Ombrix"), u"Simple page - Ombrix") << "the click follows the link";
+}
+
 TEST_F(BrowserChromeTest, WindowsWithoutChromeKeepTheWholeFrameForThePage) {
   auto window = host.Open(host.FileUrl("simple.html"));
   EXPECT_EQ(Address(*window), nullptr);
