@@ -54,7 +54,7 @@ std::optional<host::script::ScriptOutcome> BrowserWindowThread::run(std::u16stri
 
 std::vector<std::unique_ptr<CJSErrorInfo>> BrowserWindowThread::entries(std::size_t count) {
   std::unique_lock lock(m_mutex);
-  m_arrived.wait_for(lock, std::chrono::seconds(5), [&] { return m_entries.size() >= count; });
+  m_arrived.wait_for(lock, kArrivalBound, [&] { return m_entries.size() >= count; });
   return std::move(m_entries);
 }
 

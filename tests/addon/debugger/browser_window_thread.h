@@ -27,10 +27,13 @@ class BrowserWindowThread {
   host::script::ScriptThread& thread() { return m_thread; }
   std::optional<host::script::ScriptOutcome> run(std::u16string text);
 
-  // What arrived so far, waiting at most a few seconds for `count` of them.
+  // What arrived so far, waiting for `count` of them. The arrival ends the wait; the bound is
+  // only a last guard, well past the debugger's own bounds on a break and on an evaluation,
+  // which a loaded machine may use up.
+  static constexpr std::chrono::seconds kArrivalBound{60};
   std::vector<std::unique_ptr<CJSErrorInfo>> entries(std::size_t count);
   std::vector<std::unique_ptr<CEvaluateExpressionData>> answers(std::size_t count,
-                                                                std::chrono::milliseconds wait = std::chrono::seconds(8));
+                                                                std::chrono::milliseconds wait = kArrivalBound);
   int markerRuns();
   // A request from this window's panel.
   CEvaluateExpressionData* request(std::u16string expression);

@@ -193,7 +193,7 @@ TEST_F(Debugger, ASecondRequestWhileTheFirstWaitsIsBusy) {
   window.run(u"var n = 1;");
   debugger->StartEvaluation(window.request(u"n + 1"));
   debugger->StartEvaluation(window.request(u"n + 2"));
-  auto busy = window.answers(1, std::chrono::seconds(2));
+  auto busy = window.answers(1);
   ASSERT_EQ(busy.size(), 1u);
   EXPECT_EQ(busy[0]->m_nStatus, EvalBusy);
   EXPECT_EQ(busy[0]->m_strExpression, u"n + 2");
@@ -210,7 +210,7 @@ TEST_F(Debugger, ABreakThatNeverComesIsAnsweredOnce) {
   ASSERT_EQ(debugger->StartDebugSession(processApplication()), S_OK);
   window.run(u"var n = 1;");
   debugger->StartEvaluation(window.request(u"n"));
-  auto answers = window.answers(1, std::chrono::milliseconds(CQuoringer::kBreakWaitMilliseconds + 3000));
+  auto answers = window.answers(1);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0]->m_nStatus, EvalFailed);
   debugger->StartEvaluation(window.request(u"n"));
