@@ -67,9 +67,12 @@ TEST_F(DocumentWrite, AfterLoadingWritingIsRefused) {
   EXPECT_EQ(Evaluate(u"var fired = ''; setTimeout(function () {"
                      u"try { document.writeln('x') } catch (e) { fired = 'refused' } }, 0); 1"),
             u"1");
+  // The timer fires only once the window's queue is empty, so the questions leave it time
+  // between them; the bound is generous for sanitizers and load, and the wait ends at once.
   std::u16string fired;
-  for (int i = 0; i < 200 && fired != u"refused"; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (fired != u"refused" && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     fired = Evaluate(u"fired");
   }
   EXPECT_EQ(fired, u"refused") << "a timer's script after loading is refused too";
