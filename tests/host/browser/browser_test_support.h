@@ -10,6 +10,7 @@
 
 #include "host/browser/browser_window.h"
 #include "host/browser/web_browser_object.h"
+#include "platform/base/text_conversion.h"
 #include "platform/com/variant.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/program_run.h"
@@ -47,28 +48,32 @@ class BrowserTest : public ::testing::Test {
     ASSERT_TRUE(window->Run([&] { Navigate(window->browser(), url); }));
     ASSERT_TRUE(window->WaitUntilSettled(limit));
   }
-  // The value of a script expression in the top-level page, as text ("" on failure).
+  // The value of a script expression in the top-level page, as text ("" on failure). A loaded
+  // machine may keep the window busy long (drawing a big page), hence the generous bound; the
+  // task owns what it touches, so that one left behind by the bound harms nothing.
   std::u16string Evaluate(const std::u16string& expression, IWebBrowser2* browser = nullptr) {
-    std::u16string text;
-    window->Run([&] {
-      auto* object = host::WebBrowserObject::From(browser ? browser : window->browser());
-      IHTMLWindow2* page = object->pageWindow();
-      if (page == nullptr) return;
-      BSTR code = SysAllocString(expression.c_str());
-      VARIANT result;
-      VariantInit(&result);
-      if (SUCCEEDED(page->execScript(code, nullptr, &result))) {
-        VARIANT converted;
-        VariantInit(&converted);
-        if (SUCCEEDED(VariantChangeType(&converted, &result, 0, VT_BSTR))) {
-          text.assign(converted.bstrVal, SysStringLen(converted.bstrVal));
-          VariantClear(&converted);
-        }
-      }
-      VariantClear(&result);
-      SysFreeString(code);
-    });
-    return text;
+    auto text = std::make_shared<std::u16string>();
+    const bool ran = window->Run(
+        [text, expression, browser, shown = window.get()] {
+          IHTMLWindow2* page = host::WebBrowserObject::From(browser ? browser : shown->browser())->pageWindow();
+          if (page == nullptr) return;
+          BSTR code = SysAllocString(expression.c_str());
+          VARIANT result;
+          VariantInit(&result);
+          if (SUCCEEDED(page->execScript(code, nullptr, &result))) {
+            VARIANT converted;
+            VariantInit(&converted);
+            if (SUCCEEDED(VariantChangeType(&converted, &result, 0, VT_BSTR))) {
+              text->assign(converted.bstrVal, SysStringLen(converted.bstrVal));
+              VariantClear(&converted);
+            }
+          }
+          VariantClear(&result);
+          SysFreeString(code);
+        },
+        std::chrono::minutes(2));
+    EXPECT_TRUE(ran) << "the window evaluated " << WideToUtf8(expression);
+    return *text;
   }
 
   HostFixture fixture;
