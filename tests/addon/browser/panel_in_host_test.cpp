@@ -49,6 +49,22 @@ RECT ClientRectIn(HWND window, HWND ancestor) {
   return RECT{topLeft.x, topLeft.y, topLeft.x + rect.right - rect.left, topLeft.y + rect.bottom - rect.top};
 }
 
+// Keys as the desktop delivers them to its window: the press, untranslated, then its character.
+void TypeAsDesktop(HWND root, std::u16string_view text) {
+  for (const char16_t unit : text) {
+    const WORD key = static_cast<WORD>(unit >= u'a' && unit <= u'z' ? unit - u'a' + 'A' : unit);
+    user::InjectDesktopKey(root, user::DesktopKey{key, true, false, true});
+    user::InjectKey(root, VK_PACKET, true, unit);
+    user::InjectKey(root, VK_PACKET, false, unit);
+    user::InjectDesktopKey(root, user::DesktopKey{key, false, false, true});
+  }
+}
+
+void ClickAsDesktop(HWND target, POINT point) {
+  user::InjectDesktopMouse(target, WM_LBUTTONDOWN, point);
+  user::InjectDesktopMouse(target, WM_LBUTTONUP, point);
+}
+
 class PanelInHost : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -208,6 +224,35 @@ TEST_F(PanelInHost, TheBandsWordAboutItsFocusLastsUntilAClickElsewhere) {
   EXPECT_TRUE(On<bool>(*window, [&] { return window->barHasFocus(); }));
   Click(window->documentView(), POINT{20, 20});
   EXPECT_TRUE(Until([&] { return !window->barHasFocus(); }));
+}
+
+TEST_F(PanelInHost, AfterThePanelTheAddressBarTakesTheKeysOnceClicked) {
+  window->Close();
+  host::BrowserOptions options;
+  options.chrome = true;
+  window = fixture.Open(u"", std::move(options));
+  // Before the panel opens, the chrome's is the frame's only edit box.
+  HWND address = automation::FindWindowMatching(automation::WindowQuery::OfClass(u"Edit"), window->frameWindow());
+  ASSERT_NE(address, nullptr);
+  window->Run([&] { SendMessageW(NotifierOf(*window), WM_LINK_CLICKED, 0, 0); });
+  CDialogPanelInfo* panel = Panel();
+  ASSERT_NE(panel, nullptr);
+  // Either view of the panel had the keys before the click into the address bar.
+  for (const bool console : {false, true}) {
+    HWND view = On<HWND>(*window, [&] {
+      console ? panel->ShowConsoleMode() : panel->ShowSourceMode();
+      return console ? panel->InputLine().m_hWnd : panel->SourceView().m_hWnd;
+    });
+    ClickAsDesktop(view, POINT{30, 5});
+    ASSERT_TRUE(Until([&] { return GetFocus() == view && window->barHasFocus(); })) << console;
+    window->Run([&] { SetWindowTextW(address, u""); });
+    ClickAsDesktop(address, POINT{10, 5});
+    ASSERT_TRUE(Until([&] { return GetFocus() == address; })) << console;
+    TypeAsDesktop(window->frameWindow(), u"abc");
+    EXPECT_TRUE(Until([&] { return automation::ReadText(address) == u"abc"; }))
+        << console;
+    EXPECT_FALSE(On<bool>(*window, [&] { return window->barHasFocus(); })) << console;
+  }
 }
 
 TEST_F(PanelInHost, TheNotifiersLinkOpensThePanel) {
