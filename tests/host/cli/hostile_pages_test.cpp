@@ -59,21 +59,22 @@ TEST_F(HostilePages, TheRunEndsWithinItsTimeOutWithTheReport) {
       {"endless reloads", "console.log('again'); location.reload();", R"("url": )"},
       {"endless dialogs", "for (var i = 0; ; ++i) alert(i);", R"({"kind": "alert", "text": "0"})"},
   };
-  constexpr int kTimeout = 1;
   // What starting the program and reporting take on this machine now (sanitizers, load), as a
-  // page that settles at once shows it.
+  // page that settles at once shows it. The time-out counts from the start, so it gets that
+  // time too, else a loaded machine ends the run before the page's first line.
   const auto quiet = Page("quiet.html", "");
   const auto quietStart = Clock::now();
   ASSERT_EQ(Run({"--json", "--timeout", "20", quiet.string()}).exitCode, 0);
   const auto overhead = Clock::now() - quietStart;
+  const int timeout = 1 + static_cast<int>(std::chrono::ceil<std::chrono::seconds>(overhead).count());
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     const auto page = Page(std::string(test.name).replace(3, 1, "_") + ".html", test.script);
     const auto start = Clock::now();
-    const ChildResult result = Run({"--json", "--timeout", std::to_string(kTimeout), page.string()});
+    const ChildResult result = Run({"--json", "--timeout", std::to_string(timeout), page.string()});
     const auto elapsed = Clock::now() - start;
     EXPECT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_LT(elapsed, std::chrono::seconds(kTimeout + 1) + overhead) << result.output;
+    EXPECT_LT(elapsed, std::chrono::seconds(timeout + 1) + overhead) << result.output;
     EXPECT_TRUE(Has(result, test.expected)) << result.output;
     EXPECT_TRUE(Has(result, R"("dialogs": [)")) << result.output;
   }
