@@ -257,11 +257,11 @@ void ChromiumPageEngine::Navigate(const std::u16string& url) {
   lock.unlock();
   // The page counts as loaded once it has drawn (a picture of it shows its content) and the
   // texts of its scripts, asked for before its load event came, are in: this reply comes after
-  // theirs.
+  // theirs. A loaded machine may take as long to draw as to load.
   m_browser->Call("Runtime.evaluate",
                   R"js({"expression": "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))",
                         "awaitPromise": true})js",
-                  kTerminationWait);
+                  m_loadLimit);
 }
 
 }  // namespace ombrix::host::chromium

@@ -9,6 +9,7 @@
 #include <future>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "host/browser/web_browser_object.h"
 #include "host/chromium/chromium_browser.h"
@@ -41,6 +42,10 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using test::EventRecorder;
 using test::HostFixture;
+
+// How long chromium may take to answer on a machine loaded with other tests, this process
+// built with a sanitizer: every wait is on a condition, this only bounds a fault.
+constexpr auto kAnswerBound = 60s;
 
 // A value as the test writes it down: its type and its text ("null", "undefined" for those,
 // an object's text, elements and markup as it offers them).
@@ -135,7 +140,7 @@ class CallRecorder : public com::ComObjectRoot<com::FreeThreaded>, public IDispa
 
   std::vector<std::string> WaitForCalls(std::size_t count) {
     std::unique_lock lock(m_mutex);
-    m_changed.wait_for(lock, 20s, [&] { return m_calls.size() >= count; });
+    m_changed.wait_for(lock, kAnswerBound, [&] { return m_calls.size() >= count; });
     return m_calls;
   }
   // The next call runs this before it returns (on the window's thread).
@@ -189,12 +194,12 @@ class ChromiumPage : public testing::Test {
   BrowserOptions Options() {
     BrowserOptions options;
     options.engine = [browser = m_browser](BrowserWindow& window) -> std::unique_ptr<PageEngine> {
-      return std::make_unique<ChromiumPageEngine>(window, browser, 20s);
+      return std::make_unique<ChromiumPageEngine>(window, browser, kAnswerBound);
     };
     return options;
   }
   // Opens a window, records its events and runs prepare at the top-level NavigateComplete2,
-  // then opens url and waits until the navigation has run.
+  // then opens url and waits until the navigation has run (its load, then its frames drawn).
   void Open(BrowserOptions options, const std::u16string& url, std::function<void(IWebBrowser2*)> prepare = nullptr) {
     m_window = m_fixture.Open(u"", std::move(options));
     ASSERT_TRUE(m_window->Run([&] {
@@ -207,7 +212,7 @@ class ChromiumPage : public testing::Test {
       m_window->browser()->Navigate(address, nullptr, nullptr, nullptr, nullptr);
       SysFreeString(address);
     }));
-    ASSERT_TRUE(m_window->WaitUntilSettled(30s));
+    ASSERT_TRUE(m_window->WaitUntilSettled(2 * kAnswerBound + 30s));
   }
   std::vector<std::string> Events() {
     std::vector<std::string> events;
@@ -255,7 +260,7 @@ TEST_F(ChromiumPage, NativeCallsArriveInOrderWithTheirArgumentsWhileThePageGoesO
     const DevToolsReply reply = m_browser->Call(
         "Runtime.evaluate",
         R"js({"expression": "new Promise(r => document.title === 'went on' ? r(document.title) : addEventListener('went-on', () => r(document.title)))", "awaitPromise": true, "returnByValue": true})js",
-        10s);
+        kAnswerBound);
     titleMeanwhile = reply.ok ? json::parse(reply.result)["result"].value("value", "") : reply.error;
   });
   Open(Options(), Utf8ToWide(m_fixture.server().Url("/calls.html")),
@@ -312,7 +317,8 @@ TEST_F(ChromiumPage, MouseAndKeysOfTheDocumentViewReachThePage) {
   Open(Options(), Utf8ToWide(m_fixture.server().Url("/input.html")));
   // A user clicks what has been drawn: the page has shown two frames.
   ASSERT_TRUE(m_browser->Call("Runtime.evaluate",
-                              R"js({"expression": "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))", "awaitPromise": true})js")
+                              R"js({"expression": "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))", "awaitPromise": true})js",
+                              kAnswerBound)
                   .ok);
   const HWND view = m_window->documentView();
   const LPARAM inField = MAKELPARAM(50, 25);
@@ -328,7 +334,8 @@ TEST_F(ChromiumPage, MouseAndKeysOfTheDocumentViewReachThePage) {
   // The answer comes once the last key has reached the page.
   const DevToolsReply reply = m_browser->Call(
       "Runtime.evaluate",
-      R"js({"expression": "new Promise(r => { const answer = () => r(document.title + ' ' + field.value); document.title.endsWith('done') ? answer() : addEventListener('done', answer); })", "awaitPromise": true, "returnByValue": true})js");
+      R"js({"expression": "new Promise(r => { const answer = () => r(document.title + ' ' + field.value); document.title.endsWith('done') ? answer() : addEventListener('done', answer); })", "awaitPromise": true, "returnByValue": true})js",
+      kAnswerBound);
   ASSERT_TRUE(reply.ok) << reply.error;
   EXPECT_EQ(json::parse(reply.result)["result"].value("value", ""), "clicked done hi");
 }
@@ -365,19 +372,29 @@ class ChromiumBreaks : public ChromiumPage {
     m_previous = debug::DebugService::instance().sink();
     debug::DebugService::instance().setSink(&m_sink);
   }
+  // A test that failed while the page was stopped lets it go on, so that its window can close.
   void TearDown() override {
+    for (const auto& session : debug::DebugService::instance().sessions())
+      if (session->paused()) session->resume();
+    if (m_opening.joinable()) m_opening.join();
     ChromiumPage::TearDown();
     debug::DebugService::instance().setSink(m_previous);
   }
+  // Opens url on another thread: the page stops at a break before the navigation has run.
+  void OpenMeanwhile(const std::string& path) {
+    m_opening = std::thread([this, url = Utf8ToWide(m_fixture.server().Url(path))] { Open(Options(), url); });
+  }
   std::optional<debug::EvalReply> Evaluate(debug::ScriptSession& session, int level, const std::string& expression) {
-    std::promise<std::optional<debug::EvalReply>> reply;
-    auto answer = reply.get_future();
-    session.evaluate(level, expression, [&](std::optional<debug::EvalReply> r) { reply.set_value(std::move(r)); });
-    return answer.wait_for(10s) == std::future_status::ready ? answer.get() : std::nullopt;
+    // The reply may come after the wait has given up.
+    auto reply = std::make_shared<std::promise<std::optional<debug::EvalReply>>>();
+    auto answer = reply->get_future();
+    session.evaluate(level, expression, [reply](std::optional<debug::EvalReply> r) { reply->set_value(std::move(r)); });
+    return answer.wait_for(kAnswerBound) == std::future_status::ready ? answer.get() : std::nullopt;
   }
 
   test::RecordingBreakSink m_sink;
   debug::BreakSink* m_previous = nullptr;
+  std::thread m_opening;
 };
 
 TEST_F(ChromiumBreaks, AnUncaughtErrorStopsThePageWithItsFramesAndEvaluatesInThem) {
@@ -388,8 +405,8 @@ TEST_F(ChromiumBreaks, AnUncaughtErrorStopsThePageWithItsFramesAndEvaluatesInThe
                                "const middle = () => inner(5);\n"
                                "middle();\n"
                                "</script></body></html>");
-  std::thread open([&] { Open(Options(), Utf8ToWide(m_fixture.server().Url("/error.html"))); });
-  const auto stop = m_sink.next(20s);
+  OpenMeanwhile("/error.html");
+  const auto stop = m_sink.next(kAnswerBound);
   ASSERT_TRUE(stop);
   auto& [session, event] = *stop;
   EXPECT_EQ(event.kind, debug::BreakEvent::Kind::Error);
@@ -397,7 +414,7 @@ TEST_F(ChromiumBreaks, AnUncaughtErrorStopsThePageWithItsFramesAndEvaluatesInThe
   ASSERT_TRUE(event.document);
   EXPECT_EQ(event.document->names().fileName, u"error.html");
   EXPECT_EQ(event.document->text().substr(0, 23), u"\nfunction inner(local) ");
-  const auto frames = session->callStack(5s);
+  const auto frames = session->callStack(kAnswerBound);
   ASSERT_TRUE(frames);
   struct Expected {
     std::string function;
@@ -428,7 +445,7 @@ TEST_F(ChromiumBreaks, AnUncaughtErrorStopsThePageWithItsFramesAndEvaluatesInThe
   }
   EXPECT_TRUE(session->paused());
   session->resume();
-  open.join();
+  m_opening.join();
   EXPECT_FALSE(session->paused());
 }
 
@@ -436,14 +453,14 @@ TEST_F(ChromiumBreaks, AScriptThatFailsToParseIsACompileErrorAtItsLineButAFailed
   m_fixture.server().ServeText("/syntax.html", "text/html",
                                "<html><body><script>JSON.parse('{broken');</script>"
                                "<script>\nvar fine = 1;\nvar broken = ;\n</script></body></html>");
-  std::thread open([&] { Open(Options(), Utf8ToWide(m_fixture.server().Url("/syntax.html"))); });
-  const auto thrown = m_sink.next(20s);
+  OpenMeanwhile("/syntax.html");
+  const auto thrown = m_sink.next(kAnswerBound);
   ASSERT_TRUE(thrown);
   EXPECT_EQ(thrown->second.kind, debug::BreakEvent::Kind::Error);
   EXPECT_EQ(thrown->second.message.substr(0, 12), u"SyntaxError:");
   thrown->first->resume();
-  const auto stop = m_sink.next(20s);
-  open.join();
+  const auto stop = m_sink.next(kAnswerBound);
+  m_opening.join();
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->second.kind, debug::BreakEvent::Kind::CompileError);
   EXPECT_EQ(stop->second.message, u"SyntaxError: Unexpected token ';'");
@@ -470,7 +487,7 @@ TEST_F(ChromiumBreaks, APauseAskedForIsTakenWhenThePageNextRunsScript) {
     window->execScript(code, nullptr, nullptr);
     SysFreeString(code);
   });
-  const auto stop = m_sink.next(20s);
+  const auto stop = m_sink.next(kAnswerBound);
   ASSERT_TRUE(stop);
   EXPECT_EQ(stop->second.kind, debug::BreakEvent::Kind::Halt);
   const auto reply = Evaluate(*stop->first, -1, "String(typeof marker)");
