@@ -263,6 +263,17 @@ bool VirtualScreen::Focus(const std::string& title) const {
   return true;
 }
 
+bool VirtualScreen::WaitForFocus(const std::string& title, std::chrono::milliseconds timeout) const {
+  return WaitFor(
+      [&] {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(Dpy(m_display), &focus, &revert);
+        return focus != 0 && focus == FindWindow(title);
+      },
+      timeout);
+}
+
 void VirtualScreen::MoveMouse(int x, int y) const {
   XTestFakeMotionEvent(Dpy(m_display), -1, x, y, 0);
   XSync(Dpy(m_display), False);

@@ -59,6 +59,9 @@ class VirtualScreen {
   std::vector<ScreenRect> MappedWindows() const;
   // Gives the window the keyboard focus, as a window manager does when it is clicked.
   bool Focus(const std::string& title) const;
+  // Waits until the window of that title has the X keyboard focus (a click's focus arrives
+  // through the program, after the click).
+  bool WaitForFocus(const std::string& title, std::chrono::milliseconds timeout) const;
 
   void MoveMouse(int x, int y) const;
   void Click(int x, int y, int button = 1) const;

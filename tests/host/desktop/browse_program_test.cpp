@@ -124,7 +124,18 @@ TEST_F(BrowseProgram, APersonSeesThePageOpensThePanelUsesTheMenuAndResizes) {
       << "the panel is laid out again along the bottom of the smaller frame";
   Keep(screen.Capture(), "browse_resized.png");
 
-  ASSERT_TRUE(screen.CloseWindow("Desktop demo - Ombrix"));
+  // With the panel open, a click into the address bar gives the keys to the bar: the address
+  // typed there replaces the one shown, and Enter goes there.
+  const std::string shown = "file://" + PagePath("desktop_demo.html");
+  screen.Click(frame.x + 780, frame.y + 15);  // right of the text: the caret at its end
+  ASSERT_TRUE(screen.WaitForFocus("Desktop demo - Ombrix", kShowLimit)) << "the click gives the frame the keys";
+  for (std::size_t i = 0; i < shown.size(); ++i) screen.PressKey("BackSpace");
+  screen.Type("file://" + PagePath("simple.html"));
+  screen.PressKey("Return");
+  EXPECT_TRUE(screen.WaitForWindow("Simple page - Ombrix", kShowLimit)) << "the address typed is shown";
+  Keep(screen.Capture(), "browse_address_typed.png");
+
+  ASSERT_TRUE(screen.CloseWindow("Simple page - Ombrix"));
   EXPECT_EQ(Ended(), 0);
 }
 
