@@ -126,9 +126,12 @@ class Session {
   int m_busyTimeoutMs = 5000;
 };
 
+// Never destroyed: threads still running while the process exits (a debugger thread still
+// attaching, say) keep reading the registry after main has returned. The connection is left
+// to the process's end; committed transactions are in the database's log by then.
 Session& TheSession() {
-  static Session session;
-  return session;
+  static Session* const session = new Session;
+  return *session;
 }
 
 }  // namespace
