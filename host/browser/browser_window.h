@@ -93,6 +93,7 @@ class BrowserWindow final : public BrowserHost {
   void InterruptScript();
   // From any thread: the dialogs answered at once (with answerDialogs).
   std::vector<AnsweredDialog> AnsweredDialogs() const { return m_dialogs.Answered(); }
+  std::size_t DialogsNotListed() const { return m_dialogs.NotListed(); }
 
   // On the window's thread only.
   IWebBrowser2* browser() const { return m_browser.Get(); }

@@ -14,7 +14,10 @@ const char* PageDialogKindName(PageDialogKind kind) { return kind == PageDialogK
 bool PageDialogs::Show(HWND frame, PageDialogKind kind, std::u16string_view text) {
   if (m_answerAtOnce) {
     std::lock_guard lock(m_mutex);
-    m_answered.push_back({kind, std::u16string(text)});
+    if (m_answered.size() < kListed)
+      m_answered.push_back({kind, std::u16string(text)});
+    else
+      ++m_notListed;
     return true;
   }
   const std::u16string message(text);
@@ -28,6 +31,11 @@ bool PageDialogs::Show(HWND frame, PageDialogKind kind, std::u16string_view text
 std::vector<AnsweredDialog> PageDialogs::Answered() const {
   std::lock_guard lock(m_mutex);
   return m_answered;
+}
+
+std::size_t PageDialogs::NotListed() const {
+  std::lock_guard lock(m_mutex);
+  return m_notListed;
 }
 
 }  // namespace ombrix::host

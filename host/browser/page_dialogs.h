@@ -3,6 +3,7 @@
 // kept in a list that any thread may read.
 #pragma once
 
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -27,13 +28,19 @@ class PageDialogs {
 
   // On the window's thread: true when the answer is OK.
   bool Show(HWND frame, PageDialogKind kind, std::u16string_view text);
-  // From any thread: the dialogs answered at once, in order.
+  // From any thread: the dialogs answered at once, in order, the first kListed of them; a page
+  // that opens dialogs in a loop would otherwise fill the memory and the report.
   std::vector<AnsweredDialog> Answered() const;
+  // From any thread: how many more were answered than listed.
+  std::size_t NotListed() const;
+
+  static constexpr std::size_t kListed = 1000;
 
  private:
   const bool m_answerAtOnce;
   mutable std::mutex m_mutex;
   std::vector<AnsweredDialog> m_answered;
+  std::size_t m_notListed = 0;
 };
 
 }  // namespace ombrix::host

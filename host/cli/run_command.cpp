@@ -131,9 +131,11 @@ class Report {
   Report(const RunOptions& options, std::string url) : m_options(options), m_url(std::move(url)) {}
 
   void Print(const std::string& description, bool settled, const std::vector<Evaluation>& evaluations,
-             const std::string& panel, const std::vector<host::AnsweredDialog>& dialogs) const {
+             const std::string& panel, const std::vector<host::AnsweredDialog>& dialogs,
+             std::size_t dialogsNotListed) const {
     if (!m_options.json) {
       std::string text = description + panel + DialogLines(dialogs);
+      if (dialogsNotListed > 0) text += "dialog: " + std::to_string(dialogsNotListed) + " more not listed\n";
       for (size_t n = 0; n < evaluations.size(); ++n)
         text += "In [" + std::to_string(n + 1) + "]= " + evaluations[n].expression + "\nOut[" + std::to_string(n + 1) +
                 "]= " + (evaluations[n].status == 0 ? evaluations[n].result : StatusText(evaluations[n].status)) + "\n";
@@ -149,9 +151,11 @@ class Report {
     // that never answered gave none: its fields are then empty.
     const std::string fields = description.size() >= 2 ? description.substr(1, description.size() - 2)
                                                         : R"("notifier": "", "console": [], "errors": [])";
-    std::printf("{\"url\": \"%s\", \"settled\": %s, %s, \"evaluations\": [%s], \"dialogs\": %s, \"panel\": %s}\n",
-                JsonText(m_url).c_str(), settled ? "true" : "false", fields.c_str(), list.c_str(),
-                DialogsJson(dialogs).c_str(), panel.empty() ? "null" : panel.c_str());
+    std::printf(
+        "{\"url\": \"%s\", \"settled\": %s, %s, \"evaluations\": [%s], \"dialogs\": %s, \"dialogsNotListed\": %zu, "
+        "\"panel\": %s}\n",
+        JsonText(m_url).c_str(), settled ? "true" : "false", fields.c_str(), list.c_str(), DialogsJson(dialogs).c_str(),
+        dialogsNotListed, panel.empty() ? "null" : panel.c_str());
   }
 
  private:
@@ -408,7 +412,7 @@ int RunPage(std::span<char* const> args) {
       status = 2;
     }
     Report(*options, description.location.empty() ? *url : description.location).Print(json ? description.json : description.text, settled, evaluations,
-                                 description.panel, window.AnsweredDialogs());
+                                 description.panel, window.AnsweredDialogs(), window.DialogsNotListed());
     // Error records are the only objects with a kind; texts cannot fake one, their quotes are escaped.
     if (status == 0 && options->failOnError && description.json.find("\"kind\": ") != std::string::npos) status = 1;
     if (!final) {

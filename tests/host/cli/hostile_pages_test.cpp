@@ -61,12 +61,13 @@ TEST_F(HostilePages, TheRunEndsWithinItsTimeOutWithTheReport) {
   };
   // What starting the program and reporting take on this machine now (sanitizers, load), as a
   // page that settles at once shows it. The time-out counts from the start, so it gets that
-  // time too, else a loaded machine ends the run before the page's first line.
+  // time twice over (a later start on a loaded machine can be slower than this one), else
+  // the run may end before the page's first line.
   const auto quiet = Page("quiet.html", "");
   const auto quietStart = Clock::now();
   ASSERT_EQ(Run({"--json", "--timeout", "20", quiet.string()}).exitCode, 0);
   const auto overhead = Clock::now() - quietStart;
-  const int timeout = 1 + static_cast<int>(std::chrono::ceil<std::chrono::seconds>(overhead).count());
+  const int timeout = 2 + 2 * static_cast<int>(std::chrono::ceil<std::chrono::seconds>(overhead).count());
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     const auto page = Page(std::string(test.name).replace(3, 1, "_") + ".html", test.script);
@@ -121,6 +122,16 @@ TEST_F(HostilePages, DialogsAreAnsweredAtOnceAndListed) {
   EXPECT_TRUE(Has(json, R"({"level": 1, "text": "b"})")) << json.output;
   const ChildResult text = Run({"--timeout", "20", page.string()});
   EXPECT_TRUE(Has(text, "[log] b\ndialog: alert: hi\ndialog: alert: \"quoted\"\n")) << text.output;
+}
+
+TEST_F(HostilePages, ADialogLoopListsItsFirstThousandAndCountsTheRest) {
+  const auto page = Page("many_dialogs.html", "for (var i = 0; i < 1500; ++i) alert(i); console.log('done');");
+  const ChildResult json = Run({"--json", "--timeout", "20", page.string()});
+  EXPECT_TRUE(Has(json, R"({"kind": "alert", "text": "999"}], "dialogsNotListed": 500)")) << json.output.substr(0, 400);
+  EXPECT_FALSE(Has(json, R"("text": "1000")"));
+  EXPECT_TRUE(Has(json, R"({"level": 1, "text": "done"})"));
+  const ChildResult text = Run({"--timeout", "20", page.string()});
+  EXPECT_TRUE(Has(text, "dialog: alert: 999\ndialog: 500 more not listed\n")) << text.output.substr(0, 400);
 }
 
 TEST_F(HostilePages, ControlCharactersReachTheTerminalEscaped) {
