@@ -84,7 +84,13 @@ class SourceModeInHost : public ::testing::Test {
 TEST_F(SourceModeInHost, EveryFaultIsMarkedOnItsOwnLineAndTheListNamesWhatTheCacheHolds) {
   const std::u16string page = fixture.HttpUrl("source_mode/index.html");
   ASSERT_TRUE(NavigateAndSettle(*window, page));
-  ASSERT_TRUE(WaitForCondition([&] { return CountsOfPage(*window).errors == 4; })) << CountsOfPage(*window).errors;
+  // The page record belongs to the window's thread: its counts are read there.
+  const auto errors = [&] {
+    std::size_t count = 0;
+    window->Run([&] { count = CountsOfPage(*window).errors; });
+    return count;
+  };
+  ASSERT_TRUE(WaitForCondition([&] { return errors() == 4; })) << errors();
   bool opened = false;
   window->Run([&] { opened = ShowBand(*window, true); });
   ASSERT_TRUE(opened);
