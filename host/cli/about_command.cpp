@@ -45,7 +45,7 @@ std::string DescribeInWindow(const LoadedAddon& addon) {
   const auto describe = addon.Entry<DescribeFn>("OmbrixDescribeAbout");
   std::string text(kTextCapacity, '\0');
   host::BrowserWindow window;
-  WaitForAddonDebugger(window, std::chrono::steady_clock::now() + kDebuggerTimeout);
+  WaitForAddonDebugger(addon, window, std::chrono::steady_clock::now() + kDebuggerTimeout);
   window.Run([&] { describe(text.data(), static_cast<int>(text.size())); });
   window.Close();
   text.resize(text.find('\0'));

@@ -1,5 +1,7 @@
 #include "host/cli/addon_entry.h"
 
+#include <thread>
+
 #include "host/cli/addon_module.h"
 #include "host/settle/settle_wait.h"
 #include "platform/base/text_conversion.h"
@@ -19,8 +21,14 @@ bool LoadedAddon::Register() const {
   return entry && SUCCEEDED(entry());
 }
 
-void WaitForAddonDebugger(host::BrowserWindow& window, std::chrono::steady_clock::time_point deadline) {
-  host::WaitForDebugger(window, deadline);
+void WaitForAddonDebugger(const LoadedAddon& addon, host::BrowserWindow& window,
+                          std::chrono::steady_clock::time_point deadline) {
+  if (!window.helpersStartedThreads() || !host::WaitForDebugger(window, deadline)) return;
+  // The add-on counts itself connected when its session call returns, a moment after the host
+  // saw it connect, and tells no one: that short gap is waited out here.
+  const auto connected = addon.Entry<int (*)()>("OmbrixDebuggerConnected");
+  while (connected && !connected() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 }  // namespace ombrix::cli

@@ -32,7 +32,7 @@ class LoadedAddon {
 // The add-on's debugger connects from its own thread, which its helper object starts when the
 // window opens: waits until it has (when one was started; at most until the deadline), so that
 // what the window reports includes it.
-void WaitForAddonDebugger(host::BrowserWindow& window,
+void WaitForAddonDebugger(const LoadedAddon& addon, host::BrowserWindow& window,
                           std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() +
                                                                            std::chrono::seconds(30));
 

@@ -97,7 +97,7 @@ int Browse(std::span<char* const> args) {
     } else {
       browserOptions->chrome = true;
       host::BrowserWindow window({}, std::move(*browserOptions));
-      WaitForAddonDebugger(window);
+      WaitForAddonDebugger(addon, window);
       Navigate(window, *url);
       const HWND frame = window.frameWindow();
       desktop.Run([frame] { return !IsWindow(frame); });

@@ -264,7 +264,7 @@ int RunConsole(std::span<char* const> args) {
     }
     g_changed = pipeEnds[1];
     host::BrowserWindow window;
-    WaitForAddonDebugger(window);
+    WaitForAddonDebugger(addon, window);
     window.Run([&] {
       BSTR address = SysAllocString(Utf8ToWide(*url).c_str());
       window.browser()->Navigate(address, nullptr, nullptr, nullptr, nullptr);

@@ -23,7 +23,6 @@
 #include "host/cli/subcommand.h"
 #include "host/debug/debug_manager_registration.h"
 #include "host/settle/settle_wait.h"
-#include "platform/base/module.h"
 #include "platform/base/text_conversion.h"
 #include "platform/com/apartment.h"
 #include "platform/com/bstr.h"
@@ -176,23 +175,13 @@ class Report {
   std::string m_url;
 };
 
+// The add-on's entries that a run reads, called on the window's thread.
 class AddonSession {
  public:
-  AddonSession() : m_module(LoadLibraryW(Utf8ToWide(DefaultAddonModule().string()).c_str())) {}
-  ~AddonSession() {
-    if (m_module) FreeLibrary(m_module);
-  }
-  AddonSession(const AddonSession&) = delete;
-  AddonSession& operator=(const AddonSession&) = delete;
-
-  bool Register() const {
-    using Entry = HRESULT (*)();
-    auto entry = m_module ? reinterpret_cast<Entry>(GetProcAddress(m_module, "DllRegisterServer")) : nullptr;
-    return entry && SUCCEEDED(entry());
-  }
-  // On the window's thread.
+  const LoadedAddon& module() const { return m_addon; }
+  bool Register() const { return m_addon.Register(); }
   std::string Describe(DWORD threadId, bool json, bool* busy) const {
-    auto describe = m_module ? reinterpret_cast<DescribeFn>(GetProcAddress(m_module, "OmbrixDescribePage")) : nullptr;
+    const auto describe = m_addon.Entry<DescribeFn>("OmbrixDescribePage");
     if (!describe) return json ? "{\"notifier\": \"\", \"console\": [], \"errors\": []}" : "\n";
     int pageBusy = 0;
     std::string text(static_cast<size_t>(describe(threadId, json, nullptr, 0, &pageBusy)), '\0');
@@ -201,19 +190,18 @@ class AddonSession {
     if (busy) *busy = pageBusy != 0;
     return text;
   }
-  // On the window's thread: the open panel as its controls show it ("null" / "" without one).
+  // The open panel as its controls show it ("null" / "" without one).
   std::string DescribePanel(IWebBrowser2* browser, bool json) const {
-    auto describe = m_module ? reinterpret_cast<DescribePanelFn>(GetProcAddress(m_module, "OmbrixDescribePanel")) : nullptr;
+    const auto describe = m_addon.Entry<DescribePanelFn>("OmbrixDescribePanel");
     if (!describe) return json ? "null" : "";
     std::string text(static_cast<size_t>(describe(browser, json, nullptr, 0)), '\0');
     describe(browser, json, text.data(), static_cast<int>(text.size()));
     text.pop_back();
     return text;
   }
-  // On the window's thread.
   Evaluation Evaluate(IWebBrowser2* browser, const std::string& expression, unsigned limitMs) const {
     Evaluation evaluation{expression, 1, {}};
-    auto evaluate = m_module ? reinterpret_cast<EvaluateFn>(GetProcAddress(m_module, "OmbrixEvaluate")) : nullptr;
+    const auto evaluate = m_addon.Entry<EvaluateFn>("OmbrixEvaluate");
     if (!evaluate) return evaluation;
     std::u16string result(kResultCapacity, u'\0');
     evaluation.status = evaluate(browser, Utf8ToWide(expression).c_str(), limitMs, result.data(), kResultCapacity);
@@ -223,7 +211,7 @@ class AddonSession {
   }
 
  private:
-  HMODULE m_module;
+  LoadedAddon m_addon;
 };
 
 using Clock = std::chrono::steady_clock;
@@ -383,7 +371,7 @@ int RunPage(std::span<char* const> args) {
     if (options->size)
       window.Run([&] { MoveWindow(window.frameWindow(), 0, 0, options->size->cx, options->size->cy, TRUE); });
     // The page loads once the add-on's debugger is there, so that its errors are captured.
-    WaitForAddonDebugger(window, deadline);
+    WaitForAddonDebugger(addon.module(), window, deadline);
     const std::u16string address = Utf8ToWide(*url);
     window.Run(
         [&window, address] {
