@@ -4,7 +4,7 @@ set -e
 packages="cmake ninja-build g++ clang libclang-rt-14-dev pkg-config ccache make
  googletest libgtest-dev libgmock-dev libbenchmark-dev
  duktape-dev libgumbo-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev
- libcairo2-dev libfreetype-dev libfontconfig-dev fonts-liberation
+ libcairo2-dev libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
  libsdl2-dev xvfb xauth python3 libcpp-httplib-dev nodejs
  xdotool libx11-dev libxtst-dev liblitehtml-dev libpng-dev libjpeg-dev libgif-dev
  nlohmann-json3-dev chromium libedit-dev tmux $OMBRIX_EXTRA_PACKAGES"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <future>
 
+#include "host/browser/browser_page_source.h"
 #include "host/browser/explorer_bar.h"
 #include "host/browser/browser_chrome.h"
 #include "host/browser/browser_modules.h"
@@ -173,14 +174,9 @@ void BrowserWindow::ClosePage() {
 
 void BrowserWindow::ShowPagesInView() {
   m_pageView = std::make_unique<render::PageView>(
-      m_documentView, [this] { return CurrentDocument(); }, [this](const std::string& href) { FollowLink(href); });
+      m_documentView, std::make_unique<BrowserPageSource>(*this, m_browser), [this](const std::string& href) { FollowLink(href); });
   // The status line shows the link under the mouse.
   if (m_chrome) m_pageView->OnHover([this](const std::string& href) { m_chrome->ShowStatus(Utf8ToWide(href)); });
-}
-
-dom::HtmlDocument* BrowserWindow::CurrentDocument() const {
-  IHTMLDocument2* document = m_browser ? WebBrowserObject::From(m_browser.Get())->document() : nullptr;
-  return document ? &dom::DocumentObject::From(document)->document() : nullptr;
 }
 
 void BrowserWindow::NavigateTo(const std::u16string& address) {

@@ -165,7 +165,6 @@ class BrowserWindow final : public BrowserHost {
   void TearDown();
   // The built-in engine's page view on the document view.
   void ShowPagesInView();
-  dom::HtmlDocument* CurrentDocument() const;
   void FollowLink(const std::string& href);
   void NavigateTo(const std::u16string& address);
   // The chrome and the caption follow the page now shown.

@@ -4,10 +4,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <set>
 #include <string_view>
 #include <vector>
 
+#include "host/render/decoded_image.h"
 #include "host/render/default_style.h"
+#include "host/render/frame_box.h"
+#include "host/render/image_box.h"
+#include "host/render/image_drawing.h"
+#include "host/render/page_source.h"
 #include "platform/base/text_conversion.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/drawing.h"
@@ -19,6 +26,8 @@ namespace ombrix::host::render {
 namespace {
 
 constexpr int kDefaultFontSize = 16;
+// Style sheets one page may import in all: @import rules cannot make it load without end.
+constexpr std::size_t kMaxStyleSheets = 100;
 
 COLORREF ColorOf(const litehtml::web_color& color) { return RGB(color.red, color.green, color.blue); }
 
@@ -46,6 +55,24 @@ std::u16string FaceOf(std::string_view families) {
   return Utf8ToWide(first);
 }
 
+// litehtml hands on the address of `@import "sheet.css"` with its quotes.
+std::string_view Unquoted(std::string_view text) {
+  if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
+    return text.substr(1, text.size() - 2);
+  return text;
+}
+
+RECT Intersection(const RECT& a, const RECT& b) {
+  return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+ImagePlacement PlacementOf(const litehtml::background_paint& bg) {
+  ImagePlacement placement{bg.position_x, bg.position_y, bg.image_size.width, bg.image_size.height};
+  placement.repeatX = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
+  placement.repeatY = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
+  return placement;
+}
+
 bool Drawn(const litehtml::border& side) {
   return side.width > 0 && side.style != litehtml::border_style_none && side.style != litehtml::border_style_hidden;
 }
@@ -69,6 +96,8 @@ class PagePainter::Container final : public litehtml::document_container {
     m_height = height;
     if (!m_document || markup != m_markup) {
       m_markup = markup;
+      m_framesMade = 0;
+      m_sheetsImported.clear();
       m_document = litehtml::document::createFromUTF8(markup.c_str(), this, &m_context);
     }
     m_document->render(std::max(width, 1));
@@ -77,10 +106,24 @@ class PagePainter::Container final : public litehtml::document_container {
 
   int pageHeight() const { return m_document ? m_document->height() : 0; }
 
-  void Paint(HDC dc, int top, const RECT& clip) {
+  // The page's top left corner at (x, y) of dc; litehtml compares boxes with the clip where they are drawn.
+  void PaintAt(HDC dc, int x, int y, const RECT& clip) {
     if (!m_document) return;
-    litehtml::position area(clip.left, clip.top + top, clip.right - clip.left, clip.bottom - clip.top);
-    m_document->draw(reinterpret_cast<litehtml::uint_ptr>(dc), 0, -top, &area);
+    litehtml::position area(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+    m_clipping = dc;
+    m_document->draw(reinterpret_cast<litehtml::uint_ptr>(dc), x, y, &area);
+    while (!m_clips.empty()) del_clip();
+    m_clipping = nullptr;
+  }
+
+  void SetSource(PageSource* source) { m_source = source; }
+
+  void ForgetPage() {
+    m_images.clear();
+    m_sheets.clear();
+    m_frames.clear();
+    m_document.reset();
+    m_markup.clear();
   }
 
   bool Mouse(int x, int y, int top, bool (litehtml::document::*handler)(int, int, int, int, litehtml::position::vector&)) {
@@ -119,6 +162,17 @@ class PagePainter::Container final : public litehtml::document_container {
     box.width = content.width + element->padding_left() + element->padding_right() + box.borderLeft + box.borderRight;
     box.height = content.height + element->padding_top() + element->padding_bottom() + box.borderTop + box.borderBottom;
     return box;
+  }
+
+  // Clipping to boxes (overflow other than visible) through the context's saved states.
+  void set_clip(const litehtml::position& box, const litehtml::border_radiuses&, bool, bool) override {
+    m_clips.push_back(SaveDC(m_clipping));
+    IntersectClipRect(m_clipping, box.left(), box.top(), box.right(), box.bottom());
+  }
+  void del_clip() override {
+    if (m_clips.empty()) return;
+    RestoreDC(m_clipping, m_clips.back());
+    m_clips.pop_back();
   }
 
   // litehtml::document_container
@@ -189,13 +243,18 @@ class PagePainter::Container final : public litehtml::document_container {
     }
     Fill(dc, box, marker.color);
   }
-  void load_image(const litehtml::tchar_t*, const litehtml::tchar_t*, bool) override {}
-  void get_image_size(const litehtml::tchar_t*, const litehtml::tchar_t*, litehtml::size& sz) override {
-    sz.width = 0;
-    sz.height = 0;
+  void load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* base, bool) override { ImageAt(src, base); }
+  void get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* base, litehtml::size& sz) override {
+    const DecodedImage* image = ImageAt(src, base);
+    sz.width = image ? image->width : 0;
+    sz.height = image ? image->height : 0;
   }
   void draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) override {
-    Fill(reinterpret_cast<HDC>(hdc), RectOf(bg.clip_box), bg.color);
+    auto dc = reinterpret_cast<HDC>(hdc);
+    Fill(dc, RectOf(bg.clip_box), bg.color);
+    if (bg.image.empty()) return;
+    if (const DecodedImage* image = ImageAt(bg.image.c_str(), bg.baseurl.c_str()))
+      DrawImage(dc, *image, PlacementOf(bg), RectOf(bg.clip_box));
   }
   void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders, const litehtml::position& box, bool) override {
     auto dc = reinterpret_cast<HDC>(hdc);
@@ -220,13 +279,27 @@ class PagePainter::Container final : public litehtml::document_container {
     else if (tt == litehtml::text_transform_lowercase)
       std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   }
-  void import_css(litehtml::tstring&, const litehtml::tstring&, litehtml::tstring&) override {}
-  void set_clip(const litehtml::position&, const litehtml::border_radiuses&, bool, bool) override {}
-  void del_clip() override {}
+  // A sheet is imported once per layout: a sheet that imports itself ends there.
+  void import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& base) override {
+    if (!m_source) return;
+    const std::optional<std::string> address = m_source->Resolve(Unquoted(url), base);
+    if (!address || m_sheetsImported.size() >= kMaxStyleSheets || !m_sheetsImported.insert(*address).second) return;
+    auto [it, added] = m_sheets.try_emplace(*address);
+    if (added) it->second = m_source->Load(*address);
+    if (!it->second) return;
+    text = *it->second;
+    base = *address;
+  }
   void get_client_rect(litehtml::position& client) const override { client = litehtml::position(0, 0, m_width, m_height); }
-  std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t*, const litehtml::string_map&,
-                                                    const std::shared_ptr<litehtml::document>&) override {
-    return nullptr;
+  std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t* tag, const litehtml::string_map&,
+                                                    const std::shared_ptr<litehtml::document>& document) override {
+    const std::string_view name = tag ? tag : "";
+    if (name == "img") return std::make_shared<ImageBox>(document, [this](const char* src) { return Broken(src); });
+    if (name != "iframe" && name != "frame") return nullptr;
+    const std::size_t index = m_framesMade++;
+    return std::make_shared<FrameBox>(document, [this, index](HDC dc, const RECT& box, const RECT& clip) {
+      PaintFrame(index, dc, box, clip);
+    });
   }
   void get_media_features(litehtml::media_features& media) const override {
     media.type = litehtml::media_type_screen;
@@ -264,8 +337,54 @@ class PagePainter::Container final : public litehtml::document_container {
     return 0;
   }
 
+  // The picture at src as written at base (in a sheet there, else in the document), loaded
+  // and decoded on first use; nullptr when it cannot be had.
+  const DecodedImage* ImageAt(const char* src, const char* base) {
+    if (!m_source || !src || !*src) return nullptr;
+    const std::optional<std::string> address = m_source->Resolve(src, base ? base : "");
+    if (!address) return nullptr;
+    auto [it, added] = m_images.try_emplace(*address);
+    if (added) {
+      const std::optional<std::string> body = m_source->Load(*address);
+      if (body) it->second = DecodeImage(*body);
+    }
+    return it->second ? &*it->second : nullptr;
+  }
+
+  bool Broken(const char* src) { return ImageAt(src, "") == nullptr; }
+
+  void PaintFrame(std::size_t index, HDC dc, const RECT& box, const RECT& clip) {
+    if (!m_source) return;
+    FramePage& frame = m_frames[index];
+    if (!frame.source) frame.source = m_source->Frame(index);
+    if (!frame.source) return;
+    if (!frame.painter) {
+      frame.painter = std::make_unique<PagePainter>([](const std::string&) {});
+      frame.painter->SetSource(frame.source.get());
+    }
+    frame.painter->Layout(MarkupOf(frame.source->document()), box.right - box.left, box.bottom - box.top);
+    const int saved = SaveDC(dc);
+    const RECT visible = Intersection(box, clip);
+    IntersectClipRect(dc, visible.left, visible.top, visible.right, visible.bottom);
+    frame.painter->PaintAt(dc, box.left, box.top, visible);
+    RestoreDC(dc, saved);
+  }
+
+  struct FramePage {
+    std::unique_ptr<PageSource> source;
+    std::unique_ptr<PagePainter> painter;
+  };
+
   std::function<void(const std::string&)> m_activate;
   HDC m_measure;
+  PageSource* m_source = nullptr;
+  std::map<std::string, std::optional<DecodedImage>> m_images;  // by address, failures kept
+  std::map<std::string, std::optional<std::string>> m_sheets;
+  std::set<std::string> m_sheetsImported;  // by the current layout
+  std::map<std::size_t, FramePage> m_frames;
+  std::size_t m_framesMade = 0;  // frame boxes of the current layout
+  HDC m_clipping = nullptr;      // the context being painted, for set_clip
+  std::vector<int> m_clips;
   litehtml::context m_context;
   std::shared_ptr<litehtml::document> m_document;
   std::string m_markup;
@@ -282,7 +401,10 @@ PagePainter::~PagePainter() = default;
 
 void PagePainter::Layout(const std::string& markup, int width, int height) { m_container->Layout(markup, width, height); }
 int PagePainter::pageHeight() const { return m_container->pageHeight(); }
-void PagePainter::Paint(HDC dc, int top, const RECT& clip) { m_container->Paint(dc, top, clip); }
+void PagePainter::Paint(HDC dc, int top, const RECT& clip) { m_container->PaintAt(dc, 0, -top, clip); }
+void PagePainter::PaintAt(HDC dc, int x, int y, const RECT& clip) { m_container->PaintAt(dc, x, y, clip); }
+void PagePainter::SetSource(PageSource* source) { m_container->SetSource(source); }
+void PagePainter::ForgetPage() { m_container->ForgetPage(); }
 bool PagePainter::MouseMove(int x, int y, int top) { return m_container->Mouse(x, y, top, &litehtml::document::on_mouse_over); }
 bool PagePainter::ButtonDown(int x, int y, int top) { return m_container->Mouse(x, y, top, &litehtml::document::on_lbutton_down); }
 bool PagePainter::ButtonUp(int x, int y, int top) { return m_container->Mouse(x, y, top, &litehtml::document::on_lbutton_up); }

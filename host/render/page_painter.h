@@ -1,10 +1,15 @@
 // Lays a page out and paints it with litehtml, through the platform's drawing calls: fonts
 // from CreateFontW (so metrics are the platform's), text with ExtTextOutW, boxes with
-// FillRect. The page's markup comes in as text; the painter keeps the layout until the markup
-// or the width changes.
+// FillRect, pictures blended in through sections. The page's markup comes in as text; the
+// painter keeps the layout until the markup or the size changes. With a source it also
+// draws the page's pictures and applies its linked and imported style sheets (each loaded
+// once and kept until the page is forgotten), and paints each frame's own page, laid out on
+// its own, into the frame's box.
 //
-// Owns: the laid-out document and the fonts it made. Thread: the window's thread.
-// Not implemented: images, external style sheets, border styles other than solid, rounded corners.
+// Owns: the laid-out document, the fonts it made, the pictures and sheets it loaded and the
+// painters of the frames. Thread: the window's thread.
+// Not implemented: border styles other than solid, rounded corners, frameset rows and columns
+// (frames of a frameset are stacked), animated pictures (the first frame is shown).
 #pragma once
 
 #include <functional>
@@ -16,6 +21,8 @@
 #include "platform/base/types.h"
 
 namespace ombrix::host::render {
+
+class PageSource;
 
 class PagePainter {
  public:
@@ -31,6 +38,12 @@ class PagePainter {
   int pageHeight() const;
   // Paints the part of the page from `top` on into dc at its origin, within `clip` (dc's pixels).
   void Paint(HDC dc, int top, const RECT& clip);
+  // Paints the page with its top left corner at (x, y) of dc, within clip.
+  void PaintAt(HDC dc, int x, int y, const RECT& clip);
+  // Where pictures, style sheets and frames come from (nullptr: none are drawn); not owned.
+  void SetSource(PageSource* source);
+  // Another page is shown: what was loaded for the last one goes, and the next layout is made afresh.
+  void ForgetPage();
   // Mouse input at a point of the view, the page scrolled by `top`; true when it changed
   // what is drawn.
   bool MouseMove(int x, int y, int top);

@@ -1,26 +1,33 @@
 // The built-in engine's document view ("Shell DocObject View"): the page painted by a
-// PagePainter from the live document's markup at the view's size, scrolled with the wheel and
-// the keys, links followed on click. A change of the document shows at the next paint: telling
-// the view that scripts ran only invalidates it, so changes coalesce into one layout per paint.
+// PagePainter from the live document's markup at the view's size, its pictures, style
+// sheets and frames from the page's source, scrolled with the wheel, the keys (arrows, Page
+// Up/Down, space, Home, End) and the vertical scroll bar shown along the right edge while the
+// page is taller than the view (arrows, track and a thumb that can be dragged), links
+// followed on click. A change of the document shows at the next paint: telling the view that
+// scripts ran only invalidates it, so changes coalesce into one layout per paint.
 //
-// Owns: the view's subclassing (undone at destruction). Thread: the window's thread.
-// Not implemented: scroll bars, text selection.
+// Owns: the view's subclassing (undone at destruction) and the page's source.
+// Thread: the window's thread.
+// Not implemented: a horizontal scroll bar, text selection, input into frames.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "host/render/element_layout.h"
 #include "host/render/page_painter.h"
+#include "host/render/page_source.h"
+#include "platform/controls/scroll_bar.h"
 #include "platform/user/window.h"
 
 namespace ombrix::host::render {
 
 class PageView final : public ElementLayout {
  public:
-  // `document` gives the document shown (nullptr without one); `follow` gets the address of a
-  // clicked link as the page wrote it.
-  PageView(HWND view, std::function<dom::HtmlDocument*()> document, std::function<void(const std::string&)> follow);
+  // `source` gives the document shown (none while it answers nullptr); `follow` gets the
+  // address of a clicked link as the page wrote it.
+  PageView(HWND view, std::unique_ptr<PageSource> source, std::function<void(const std::string&)> follow);
   // `hover` gets the address of the link under the mouse whenever it changes ("" off links).
   void OnHover(std::function<void(const std::string&)> hover) { m_hover = std::move(hover); }
   ~PageView();
@@ -31,7 +38,7 @@ class PageView final : public ElementLayout {
   void DocumentChanged();
   // The page laid out at the view's size now, as the next paint will show it.
   PagePainter& LaidOut();
-  dom::HtmlDocument* document() const { return m_document(); }
+  const dom::HtmlDocument* document() const { return m_source->document(); }
 
   // ElementLayout
   std::optional<ElementBox> BoxOf(const dom::Node& element) override;
@@ -46,14 +53,22 @@ class PageView final : public ElementLayout {
   void ScrollTo(int top);
   bool Key(WPARAM key);
   void Mouse(UINT message, LPARAM position);
+  // True when the scroll bar took the input.
+  bool ScrollBarMouse(UINT message, POINT point);
+  RECT ClientRect() const;
+  RECT ScrollBarRect() const;
+  controls::ScrollRange Range() const;
 
   HWND m_view;
   WNDPROC m_previous;
-  std::function<dom::HtmlDocument*()> m_document;
+  std::unique_ptr<PageSource> m_source;
+  const dom::HtmlDocument* m_shown = nullptr;  // the document the painter laid out last
   PagePainter m_painter;
   std::function<void(const std::string&)> m_hover;
   std::string m_hovered;
   int m_top = 0;
+  bool m_scrollBar = false;   // shown with the last layout
+  int m_dragOffset = -1;      // where the thumb was taken, from its top; -1 while not dragged
 };
 
 }  // namespace ombrix::host::render

@@ -7,9 +7,14 @@
 #include <memory>
 #include <thread>
 
+#include "platform/base/text_conversion.h"
+#include "platform/controls/scroll_bar.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/window_capture.h"
+#include "platform/user/input.h"
+#include "platform/user/messages.h"
+#include "platform/user/window_position.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/picture_data.h"
 
@@ -86,6 +91,113 @@ TEST_F(PageViewTest, AScriptsChangeIsDrawn) {
   const auto changed =
       PictureOnceShown(window->documentView(), [](const ViewPicture& p) { return p.at(30, 30) == RGB(0, 0, 255); });
   EXPECT_EQ(changed->at(30, 30), RGB(0, 0, 255)) << "the colour the timer's script gave the block";
+}
+
+TEST_F(PageViewTest, APageFromTheNetworkDrawsNoPictureOrSheetFromFiles) {
+  const std::string pages = WideToUtf8(host.FileUrl(""));
+  host.server().ServeText("/policy.html", "text/html",
+                          "<html><head><link rel=\"stylesheet\" href=\"" + pages + "styles/render_sheet.css\"></head>"
+                          "<body style=\"margin:0\"><img src=\"" + pages + "images/quad.png\" width=\"32\" height=\"32\">"
+                          "<img src=\"pages/images/quad.png\" width=\"32\" height=\"32\">"
+                          "<div class=\"linked\" style=\"height:30px\"></div></body></html>");
+  auto window = host.Open(Utf8ToWide(host.server().Url("/policy.html")));
+  const auto shown = PictureOnceShown(window->documentView(), [](const ViewPicture& p) { return p.at(40, 8) == RGB(255, 0, 0); });
+  EXPECT_EQ(shown->at(40, 8), RGB(255, 0, 0)) << "the picture from the page's own server";
+  EXPECT_NE(shown->at(8, 8), RGB(255, 0, 0)) << "the picture from a file";
+  EXPECT_NE(shown->at(10, 50), RGB(0, 0, 255)) << "the style sheet from a file";
+}
+
+// A page of two hundred blocks ten pixels high, block i of colour (i, 0, 200): the block at
+// the view's top edge tells how far the page is scrolled.
+class ScrollingTest : public PageViewTest {
+ protected:
+  static constexpr int kPageHeight = 2000;
+  static constexpr int kLine = 40;
+
+  void SetUp() override {
+    window = host.Open(host.FileUrl("render_tall.html"));
+    view = window->documentView();
+    RECT client{};
+    GetClientRect(view, &client);
+    width = client.right;
+    height = client.bottom;
+    bar = RECT{width - GetSystemMetrics(SM_CXVSCROLL), 0, width, height};
+  }
+
+  // The block at the top edge, -1 when the picture shows none there.
+  static int TopBlock(const ViewPicture& picture) {
+    const COLORREF top = picture.at(5, 0);
+    return GetGValue(top) == 0 && GetBValue(top) == 200 ? GetRValue(top) : -1;
+  }
+
+  // Waits until the view shows the page scrolled by `top` pixels; the block seen then.
+  int ShownOnceScrolledTo(int top) {
+    const auto picture = PictureOnceShown(view, [&](const ViewPicture& p) { return TopBlock(p) == top / 10; });
+    return TopBlock(*picture);
+  }
+
+  controls::ScrollBarParts BarParts(int top) const {
+    return controls::VerticalScrollBarParts(bar, controls::ScrollRange{kPageHeight, height, top});
+  }
+
+  void Click(POINT at) const {
+    PostMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    PostMessageW(view, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  }
+  void Drag(POINT from, POINT to) const {
+    PostMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    PostMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, (from.y + to.y) / 2));
+    PostMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+    PostMessageW(view, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  }
+  void Key(WPARAM key) const {
+    PostMessageW(view, WM_KEYDOWN, key, 0);
+    PostMessageW(view, WM_KEYUP, key, 0);
+  }
+  static POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+  std::unique_ptr<host::BrowserWindow> window;
+  HWND view = nullptr;
+  int width = 0, height = 0;
+  RECT bar{};
+};
+
+TEST_F(ScrollingTest, TheWheelTheKeysAndTheScrollBarMoveThePage) {
+  const auto first = PictureOnceShown(view, [](const ViewPicture& p) { return TopBlock(p) == 0; });
+  ASSERT_EQ(TopBlock(*first), 0);
+  EXPECT_NE(first->at(width - 2, height / 2), RGB(0, 0, 200)) << "the scroll bar along the right edge";
+  const int last = kPageHeight - height;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int top;  // the page's scroll position afterwards
+  };
+  const Step steps[] = {
+      {"wheel one notch down", [&] { PostMessageW(view, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0); }, kLine},
+      {"arrow down", [&] { Key(VK_DOWN); }, 2 * kLine},
+      {"page down", [&] { Key(VK_NEXT); }, 2 * kLine + height - kLine},
+      {"arrow up", [&] { Key(VK_UP); }, height},
+      {"end", [&] { Key(VK_END); }, last},
+      {"page down at the end", [&] { Key(VK_NEXT); }, last},
+      {"home", [&] { Key(VK_HOME); }, 0},
+      {"the bar's down arrow", [&] { Click(Middle(BarParts(0).downArrow)); }, kLine},
+      {"the track below the thumb", [&] { Click(POINT{Middle(bar).x, BarParts(kLine).downArrow.top - 2}); }, height},
+      {"the bar's up arrow", [&] { Click(Middle(BarParts(height).upArrow)); }, height - kLine},
+      {"the thumb dragged past the bottom", [&] { Drag(Middle(BarParts(height - kLine).thumb), POINT{Middle(bar).x, height + 50}); }, last},
+      {"the thumb dragged past the top", [&] { Drag(Middle(BarParts(last).thumb), POINT{Middle(bar).x, -50}); }, 0},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(ShownOnceScrolledTo(step.top), step.top / 10) << step.what;
+  }
+}
+
+TEST_F(PageViewTest, APageThatFitsHasNoScrollBar) {
+  auto window = host.Open(host.FileUrl("render_boxes.html"));
+  RECT client{};
+  GetClientRect(window->documentView(), &client);
+  const auto shown = PictureOnceShown(window->documentView(), [](const ViewPicture& p) { return p.at(50, 25) == RGB(255, 0, 0); });
+  EXPECT_EQ(shown->at(client.right - 2, client.bottom / 2), RGB(255, 255, 255));
 }
 
 }  // namespace

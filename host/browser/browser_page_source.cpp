@@ -1,0 +1,47 @@
+#include "host/browser/browser_page_source.h"
+
+#include "host/browser/local_resource_policy.h"
+#include "host/browser/web_browser_object.h"
+#include "host/dom/document_object.h"
+#include "host/dom/html_document.h"
+#include "platform/base/text_conversion.h"
+#include "platform/inet/url_combine.h"
+#include "platform/inet/wininet.h"
+
+namespace ombrix::host {
+
+BrowserPageSource::BrowserPageSource(BrowserHost& host, com::ComPtr<IWebBrowser2> browser)
+    : m_host(host), m_browser(std::move(browser)) {}
+
+const dom::HtmlDocument* BrowserPageSource::document() const {
+  IHTMLDocument2* document = WebBrowserObject::From(m_browser.Get())->document();
+  return document ? &dom::DocumentObject::From(document)->document() : nullptr;
+}
+
+std::optional<std::string> BrowserPageSource::Resolve(std::string_view href, std::string_view base) const {
+  const dom::HtmlDocument* shown = document();
+  if (shown == nullptr) return std::nullopt;
+  const std::u16string from = base.empty() ? shown->BaseUrl() : Utf8ToWide(base);
+  const auto url = inet::CombineUrl(from, Utf8ToWide(href), ICU_NO_ENCODE);
+  if (!url) return std::nullopt;
+  return WideToUtf8(*url);
+}
+
+std::optional<std::string> BrowserPageSource::Load(const std::string& url) {
+  const dom::HtmlDocument* shown = document();
+  const std::u16string address = Utf8ToWide(url);
+  const std::u16string scheme = SchemeOf(address);
+  if (shown == nullptr || (scheme != u"file" && scheme != u"http" && scheme != u"https")) return std::nullopt;
+  if (!MayLoadResource(shown->url(), address)) return std::nullopt;
+  LoadedResource loaded = m_host.Load(address);
+  if (!loaded.ok()) return std::nullopt;
+  return std::move(loaded.body);
+}
+
+std::unique_ptr<render::PageSource> BrowserPageSource::Frame(std::size_t index) {
+  const auto& frames = WebBrowserObject::From(m_browser.Get())->frames();
+  if (index >= frames.size()) return nullptr;
+  return std::make_unique<BrowserPageSource>(m_host, frames[index]);
+}
+
+}  // namespace ombrix::host

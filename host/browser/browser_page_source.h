@@ -1,0 +1,31 @@
+// What the document view draws of a browser object's page (the top-level page or a frame's)
+// beyond its markup: addresses resolved against the current document's base, bodies loaded
+// through the window's loader under the page's rules (a page from the network never loads a
+// file: resource; only file:, http: and https: addresses are loaded), and the page sources
+// of its frames in document order.
+//
+// Thread: the window's thread.
+#pragma once
+
+#include "host/browser/browser_host.h"
+#include "host/render/page_source.h"
+#include "platform/com/com_ptr.h"
+#include "platform/interfaces/exdisp.h"
+
+namespace ombrix::host {
+
+class BrowserPageSource final : public render::PageSource {
+ public:
+  BrowserPageSource(BrowserHost& host, com::ComPtr<IWebBrowser2> browser);
+
+  const dom::HtmlDocument* document() const override;
+  std::optional<std::string> Resolve(std::string_view href, std::string_view base) const override;
+  std::optional<std::string> Load(const std::string& url) override;
+  std::unique_ptr<render::PageSource> Frame(std::size_t index) override;
+
+ private:
+  BrowserHost& m_host;
+  com::ComPtr<IWebBrowser2> m_browser;
+};
+
+}  // namespace ombrix::host
