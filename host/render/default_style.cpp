@@ -46,7 +46,7 @@ hr { display: block; border: 1px solid #a0a0a0; margin: 0.5em auto; }
 img { display: inline-block; }
 iframe { display: inline-block; width: 300px; height: 150px; border: 2px solid #a0a0a0; }
 frameset { display: block; }
-frame { display: block; width: 100%; height: 150px; }
+frame, noframes { display: none; }
 input, button, select, textarea { display: inline-block; border: 1px solid #808080;
   background-color: #ffffff; padding: 1px 4px; }
 button { background-color: #e0e0e0; }

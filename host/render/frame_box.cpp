@@ -31,14 +31,13 @@ void FrameBox::parse_attributes() {
 void FrameBox::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) {
   litehtml::html_tag::draw(hdc, x, y, clip);
   const RECT box{m_pos.left() + x, m_pos.top() + y, m_pos.right() + x, m_pos.bottom() + y};
-  RECT visible = box;
-  if (clip) {
-    visible.left = std::max<LONG>(visible.left, clip->left());
-    visible.top = std::max<LONG>(visible.top, clip->top());
-    visible.right = std::min<LONG>(visible.right, clip->right());
-    visible.bottom = std::min<LONG>(visible.bottom, clip->bottom());
-  }
-  if (visible.right > visible.left && visible.bottom > visible.top && m_paint) m_paint(reinterpret_cast<HDC>(hdc), box, visible);
+  DrawCell(reinterpret_cast<HDC>(hdc), box, clip ? RECT{clip->left(), clip->top(), clip->right(), clip->bottom()} : box);
+}
+
+void FrameBox::DrawCell(HDC dc, const RECT& cell, const RECT& clip) {
+  const RECT visible{std::max(cell.left, clip.left), std::max(cell.top, clip.top), std::min(cell.right, clip.right),
+                     std::min(cell.bottom, clip.bottom)};
+  if (visible.right > visible.left && visible.bottom > visible.top && m_paint) m_paint(dc, cell, visible);
 }
 
 }  // namespace ombrix::host::render

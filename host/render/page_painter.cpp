@@ -12,6 +12,7 @@
 #include "host/render/decoded_image.h"
 #include "host/render/default_style.h"
 #include "host/render/frame_box.h"
+#include "host/render/frameset_box.h"
 #include "host/render/image_box.h"
 #include "host/render/image_drawing.h"
 #include "host/render/page_source.h"
@@ -295,6 +296,7 @@ class PagePainter::Container final : public litehtml::document_container {
                                                     const std::shared_ptr<litehtml::document>& document) override {
     const std::string_view name = tag ? tag : "";
     if (name == "img") return std::make_shared<ImageBox>(document, [this](const char* src) { return Broken(src); });
+    if (name == "frameset") return std::make_shared<FramesetBox>(document);
     if (name != "iframe" && name != "frame") return nullptr;
     const std::size_t index = m_framesMade++;
     return std::make_shared<FrameBox>(document, [this, index](HDC dc, const RECT& box, const RECT& clip) {

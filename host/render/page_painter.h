@@ -8,8 +8,8 @@
 //
 // Owns: the laid-out document, the fonts it made, the pictures and sheets it loaded and the
 // painters of the frames. Thread: the window's thread.
-// Not implemented: border styles other than solid, rounded corners, frameset rows and columns
-// (frames of a frameset are stacked), animated pictures (the first frame is shown).
+// Not implemented: border styles other than solid, rounded corners, frame borders of
+// framesets, animated pictures (the first frame is shown).
 #pragma once
 
 #include <functional>

@@ -286,6 +286,16 @@ void VirtualScreen::Click(int x, int y, int button) const {
   XSync(Dpy(m_display), False);
 }
 
+void VirtualScreen::Drag(int fromX, int fromY, int toX, int toY) const {
+  constexpr int kSteps = 4;
+  MoveMouse(fromX, fromY);
+  XTestFakeButtonEvent(Dpy(m_display), 1, True, 0);
+  for (int step = 1; step <= kSteps; ++step)
+    XTestFakeMotionEvent(Dpy(m_display), -1, fromX + (toX - fromX) * step / kSteps, fromY + (toY - fromY) * step / kSteps, 0);
+  XTestFakeButtonEvent(Dpy(m_display), 1, False, 0);
+  XSync(Dpy(m_display), False);
+}
+
 void VirtualScreen::PressKey(const std::string& keysym) const {
   Display* display = Dpy(m_display);
   const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym.c_str()));

@@ -65,6 +65,8 @@ class VirtualScreen {
 
   void MoveMouse(int x, int y) const;
   void Click(int x, int y, int button = 1) const;
+  // The left button pressed at one place, the mouse moved to another in a few steps, released there.
+  void Drag(int fromX, int fromY, int toX, int toY) const;
   // A key by its X name ("Return", "Escape", "F5", "a"), pressed and released.
   void PressKey(const std::string& keysym) const;
   void Type(const std::string& utf8) const;

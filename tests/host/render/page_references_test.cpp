@@ -1,8 +1,9 @@
 // Pages drawn by the document view against reference pictures: text, blocks with borders
 // and backgrounds, a table, pictures of each format (natural size, given size, broken ones,
-// background tiles), linked and imported style sheets, and inline frames with pages of their
-// own; loaded from files and over HTTP through the same loader. The pages name the DejaVu
-// fonts, which install-deps.sh installs, so the references hold on a fresh machine.
+// background tiles), linked and imported style sheets, and inline frames and framesets with
+// pages of their own; loaded from files and over HTTP through the same loader. The pages
+// name the DejaVu fonts, which install-deps.sh installs, so the references hold on a fresh
+// machine.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -60,6 +61,7 @@ const ReferencePage kPages[] = {
     {"sheets", "render_sheets.html", true, 160, 150},
     {"iframe", "render_iframe.html", false, 320, 130},
     {"iframe", "render_iframe.html", true, 320, 130},
+    {"frameset", "render_frameset.html", false, 320, 160},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageReferenceTest, ::testing::ValuesIn(kPages));
