@@ -1,5 +1,6 @@
 #include "host/browser/browser_page_source.h"
 
+#include "host/browser/data_url.h"
 #include "host/browser/local_resource_policy.h"
 #include "host/browser/web_browser_object.h"
 #include "host/dom/document_object.h"
@@ -31,6 +32,7 @@ std::optional<std::string> BrowserPageSource::Load(const std::string& url) {
   const dom::HtmlDocument* shown = document();
   const std::u16string address = Utf8ToWide(url);
   const std::u16string scheme = SchemeOf(address);
+  if (scheme == u"data") return DataUrlBody(url);
   if (shown == nullptr || (scheme != u"file" && scheme != u"http" && scheme != u"https")) return std::nullopt;
   if (!MayLoadResource(shown->url(), address)) return std::nullopt;
   LoadedResource loaded = m_host.Load(address);

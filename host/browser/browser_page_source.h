@@ -1,8 +1,8 @@
 // What the document view draws of a browser object's page (the top-level page or a frame's)
 // beyond its markup: addresses resolved against the current document's base, bodies loaded
 // through the window's loader under the page's rules (a page from the network never loads a
-// file: resource; only file:, http: and https: addresses are loaded), and the page sources
-// of its frames in document order.
+// file: resource; only file:, http: and https: addresses are loaded, data: addresses give
+// what they carry), and the page sources of its frames in document order.
 //
 // Thread: the window's thread.
 #pragma once

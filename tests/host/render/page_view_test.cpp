@@ -107,6 +107,24 @@ TEST_F(PageViewTest, APageFromTheNetworkDrawsNoPictureOrSheetFromFiles) {
   EXPECT_NE(shown->at(10, 50), RGB(0, 0, 255)) << "the style sheet from a file";
 }
 
+TEST_F(PageViewTest, PicturesWrittenIntoTheirAddressesAreDrawn) {
+  auto window = host.Open(host.FileUrl("render_data_image.html"));
+  const auto shown = PictureOnceShown(window->documentView(), [](const ViewPicture& p) { return p.at(8, 8) == RGB(255, 0, 0); });
+  struct Probe {
+    const char* what;
+    int x, y;
+    COLORREF expected;
+  };
+  const Probe probes[] = {
+      {"the picture's red corner", 8, 8, RGB(255, 0, 0)},
+      {"its blue corner", 8, 24, RGB(0, 0, 255)},
+      {"inside the damaged one's frame", 48, 16, RGB(255, 255, 255)},
+      {"the background picture's red corner", 2, 36, RGB(255, 0, 0)},
+      {"its green corner", 6, 36, RGB(0, 255, 0)},
+  };
+  for (const Probe& probe : probes) EXPECT_EQ(shown->at(probe.x, probe.y), probe.expected) << probe.what;
+}
+
 // A page of two hundred blocks ten pixels high, block i of colour (i, 0, 200): the block at
 // the view's top edge tells how far the page is scrolled.
 class ScrollingTest : public PageViewTest {
