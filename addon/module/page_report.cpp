@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "addon/module/json_text.h"
+#include "platform/base/json_text.h"
 #include "addon/module/page_info.h"
 #include "addon/module/thread_tables.h"
 #include "addon/panel/dialog_panel_notifier.h"
@@ -12,6 +12,8 @@
 #include "platform/user/window.h"
 
 namespace {
+
+using ombrix::JsonString;
 
 constexpr const char* kLevelNames[] = {"", "log", "debug", "info", "warn", "error", "assert", "timer", "count", "xml"};
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "addon/browser/atl_quorin_panel_info.h"
-#include "addon/module/json_text.h"
+#include "platform/base/json_text.h"
 #include "addon/module/module_ids.h"
 #include "addon/panel/dialog_panel_info.h"
 #include "addon/panel/source_mode_report.h"
@@ -14,6 +14,8 @@
 #include "platform/controls/rich_edit.h"
 
 namespace {
+
+using ombrix::JsonString;
 
 const char* ModeName(CDialogPanelInfo& panel) {
   return panel.MainToolbar().IsButtonChecked(kPanelConsoleCommand) ? "console" : "source";

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
-#include "addon/module/json_text.h"
+#include "platform/base/json_text.h"
 #include "addon/panel/dialog_panel_info.h"
 #include "platform/controls/rich_edit.h"
 #include "platform/controls/tree_view.h"
 
 namespace {
+
+using ombrix::JsonString;
 
 constexpr COLORREF kMarkedBackground = RGB(255, 255, 0);
 constexpr int kNodeTextLimit = 1024;

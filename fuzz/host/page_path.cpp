@@ -11,6 +11,7 @@
 #include "addon/module/page_report.h"
 #include "host/browser/browser_window.h"
 #include "host/cli/report_text.h"
+#include "platform/base/json_text.h"
 #include "host/net/resource_loader.h"
 #include "tests/support/addon_browser.h"
 #include "tests/support/host_fixture.h"
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   if (!nlohmann::json::accept(json)) std::abort();
-  if (!nlohmann::json::accept("\"" + ombrix::cli::JsonText(text) + "\"")) std::abort();
+  if (!nlohmann::json::accept("\"" + ombrix::JsonText(text) + "\"")) std::abort();
   CheckTerminalText(text);
   return 0;
 }

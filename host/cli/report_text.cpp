@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/base/json_text.h"
 #include "platform/base/text_conversion.h"
 
 namespace ombrix::cli {
@@ -32,28 +33,6 @@ std::string TerminalText(std::string_view text) {
       ++i;
     } else {
       out += text[i];
-    }
-  }
-  return out;
-}
-
-std::string JsonText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (byte < 0x20) {
-          AppendEscape(out, "\\u%04x", byte);
-        } else {
-          out += c;
-        }
     }
   }
   return out;

@@ -1,6 +1,6 @@
 // Texts of a run's report: page texts made safe for a terminal (control characters other
-// than line feed and tab written visibly, "\x1b", "\r"), JSON string contents, and the list
-// of the dialogs the page opened.
+// than line feed and tab written visibly, "\x1b", "\r") and the list of the dialogs the
+// page opened.
 #pragma once
 
 #include <string>
@@ -12,8 +12,6 @@
 namespace ombrix::cli {
 
 std::string TerminalText(std::string_view text);
-// The contents of a JSON string (without its quotes).
-std::string JsonText(std::string_view text);
 
 // One line per dialog: "dialog: alert: text".
 std::string DialogLines(const std::vector<host::AnsweredDialog>& dialogs);

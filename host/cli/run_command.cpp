@@ -23,6 +23,7 @@
 #include "host/cli/subcommand.h"
 #include "host/debug/debug_manager_registration.h"
 #include "host/settle/settle_wait.h"
+#include "platform/base/json_text.h"
 #include "platform/base/text_conversion.h"
 #include "platform/com/apartment.h"
 #include "platform/com/bstr.h"
