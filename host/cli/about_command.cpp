@@ -10,9 +10,8 @@
 #include "host/browser/browser_version.h"
 #include "host/browser/browser_window.h"
 #include "host/cli/addon_entry.h"
+#include "host/cli/addon_host.h"
 #include "host/cli/subcommand.h"
-#include "host/debug/debug_manager_registration.h"
-#include "platform/com/apartment.h"
 
 namespace ombrix::cli {
 namespace {
@@ -58,21 +57,13 @@ int RunAbout(std::span<char* const> args) {
     std::fprintf(stderr, "%s", kUsage);
     return 2;
   }
-  host::RegisterBrowserModules(emulation);
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  host::debug::RegisterMachineDebugManager();
-  int status = 0;
-  {
-    LoadedAddon addon;
-    if (!addon.Register() || !addon.Entry<DescribeFn>("OmbrixDescribeAbout")) {
-      std::fprintf(stderr, "ombrix about: the add-on module could not be loaded and registered\n");
-      status = 1;
-    } else {
-      std::printf("%s", DescribeInWindow(addon).c_str());
-    }
+  const AddonHost addonHost(emulation);
+  if (!addonHost.registered() || !addonHost.addon().Entry<DescribeFn>("OmbrixDescribeAbout")) {
+    std::fprintf(stderr, "ombrix about: the add-on module could not be loaded and registered\n");
+    return 1;
   }
-  CoUninitialize();
-  return status;
+  std::printf("%s", DescribeInWindow(addonHost.addon()).c_str());
+  return 0;
 }
 
 const SubcommandRegistration registration({"about", "[--registry FILE] [--browser-version V]",

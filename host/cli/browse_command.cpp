@@ -9,13 +9,12 @@
 #include "host/browser/browser_version.h"
 #include "host/browser/browser_window.h"
 #include "host/cli/addon_entry.h"
+#include "host/cli/addon_host.h"
 #include "host/cli/browser_engine.h"
 #include "host/cli/page_address.h"
 #include "host/cli/subcommand.h"
-#include "host/debug/debug_manager_registration.h"
 #include "host/desktop/desktop_session.h"
 #include "platform/base/text_conversion.h"
-#include "platform/com/apartment.h"
 #include "platform/com/bstr.h"
 #include "platform/user/window.h"
 
@@ -85,27 +84,19 @@ int Browse(std::span<char* const> args) {
     std::fprintf(stderr, "ombrix browse: %s\n", engineError.c_str());
     return 1;
   }
-  host::RegisterBrowserModules(options->emulation);
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  host::debug::RegisterMachineDebugManager();
-  int status = 0;
-  {
-    LoadedAddon addon;
-    if (!addon.Register()) {
-      std::fprintf(stderr, "ombrix browse: the add-on module could not be registered\n");
-      status = 1;
-    } else {
-      browserOptions->chrome = true;
-      host::BrowserWindow window({}, std::move(*browserOptions));
-      WaitForAddonDebugger(addon, window);
-      Navigate(window, *url);
-      const HWND frame = window.frameWindow();
-      desktop.Run([frame] { return !IsWindow(frame); });
-      window.Close();
-    }
+  const AddonHost addonHost(options->emulation);
+  if (!addonHost.registered()) {
+    std::fprintf(stderr, "ombrix browse: the add-on module could not be registered\n");
+    return 1;
   }
-  CoUninitialize();
-  return status;
+  browserOptions->chrome = true;
+  host::BrowserWindow window({}, std::move(*browserOptions));
+  WaitForAddonDebugger(addonHost.addon(), window);
+  Navigate(window, *url);
+  const HWND frame = window.frameWindow();
+  desktop.Run([frame] { return !IsWindow(frame); });
+  window.Close();
+  return 0;
 }
 
 const SubcommandRegistration registration({"browse", "[--browser-version V] [--registry FILE] [--engine E] [PAGE]",

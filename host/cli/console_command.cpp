@@ -22,12 +22,11 @@
 #include "host/browser/browser_modules.h"
 #include "host/browser/browser_window.h"
 #include "host/cli/addon_entry.h"
+#include "host/cli/addon_host.h"
 #include "host/cli/page_address.h"
 #include "host/cli/panel_driver.h"
 #include "host/cli/subcommand.h"
-#include "host/debug/debug_manager_registration.h"
 #include "platform/base/text_conversion.h"
-#include "platform/com/apartment.h"
 #include "platform/com/bstr.h"
 #include "platform/controls/rich_edit.h"
 #include "platform/controls/tree_view.h"
@@ -250,21 +249,17 @@ int RunConsole(std::span<char* const> args) {
   }
   // Keys arrive in the terminal's encoding.
   std::setlocale(LC_CTYPE, "");
-  host::RegisterBrowserModules();
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  host::debug::RegisterMachineDebugManager();
+  const AddonHost addonHost;
+  int pipeEnds[2];
+  if (!addonHost.registered() || pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    std::fprintf(stderr, "ombrix console: the add-on could not be registered\n");
+    return 1;
+  }
+  g_changed = pipeEnds[1];
   int status = 0;
   {
-    LoadedAddon addon;
-    int pipeEnds[2];
-    if (!addon.Register() || pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
-      std::fprintf(stderr, "ombrix console: the add-on could not be registered\n");
-      CoUninitialize();
-      return 1;
-    }
-    g_changed = pipeEnds[1];
     host::BrowserWindow window;
-    WaitForAddonDebugger(addon, window);
+    WaitForAddonDebugger(addonHost.addon(), window);
     window.Run([&] {
       BSTR address = SysAllocString(Utf8ToWide(*url).c_str());
       window.browser()->Navigate(address, nullptr, nullptr, nullptr, nullptr);
@@ -277,7 +272,7 @@ int RunConsole(std::span<char* const> args) {
         Watch(panel.Control(kPanelConsoleView));
         Watch(panel.Control(kPanelErrorTree));
       });
-      TranscriptPrinter printer(window, panel, addon);
+      TranscriptPrinter printer(window, panel, addonHost.addon());
       printer.PrintNews();
       Converse(panel, printer, pipeEnds[0]);
     } else {
@@ -285,10 +280,9 @@ int RunConsole(std::span<char* const> args) {
       status = 1;
     }
     window.Close();
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
   }
-  CoUninitialize();
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
   return status;
 }
 

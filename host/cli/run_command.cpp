@@ -15,17 +15,16 @@
 #include "host/browser/browser_modules.h"
 #include "host/browser/browser_window.h"
 #include "host/cli/addon_entry.h"
+#include "host/cli/addon_host.h"
 #include "host/cli/addon_module.h"
 #include "host/cli/browser_engine.h"
 #include "host/cli/page_address.h"
 #include "host/cli/panel_driver.h"
 #include "host/cli/report_text.h"
 #include "host/cli/subcommand.h"
-#include "host/debug/debug_manager_registration.h"
 #include "host/settle/settle_wait.h"
 #include "platform/base/json_text.h"
 #include "platform/base/text_conversion.h"
-#include "platform/com/apartment.h"
 #include "platform/com/bstr.h"
 #include "platform/gdi/window_capture.h"
 #include "platform/user/window_position.h"
@@ -179,8 +178,8 @@ class Report {
 // The add-on's entries that a run reads, called on the window's thread.
 class AddonSession {
  public:
+  explicit AddonSession(const LoadedAddon& addon) : m_addon(addon) {}
   const LoadedAddon& module() const { return m_addon; }
-  bool Register() const { return m_addon.Register(); }
   std::string Describe(DWORD threadId, bool json, bool* busy) const {
     const auto describe = m_addon.Entry<DescribeFn>("OmbrixDescribePage");
     if (!describe) return json ? "{\"notifier\": \"\", \"console\": [], \"errors\": []}" : "\n";
@@ -212,7 +211,7 @@ class AddonSession {
   }
 
  private:
-  LoadedAddon m_addon;
+  const LoadedAddon& m_addon;
 };
 
 using Clock = std::chrono::steady_clock;
@@ -354,19 +353,14 @@ int RunPage(std::span<char* const> args) {
   // the evaluations and the report share the second.
   const auto deadline = Clock::now() + options->timeout;
   const auto reportDeadline = deadline + 800ms;
-  // The browser the add-on sees, before any of its objects asks.
-  host::RegisterBrowserModules(options->emulation);
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  // The add-on's debugger attaches through the machine debug manager of the host.
-  host::debug::RegisterMachineDebugManager();
+  const AddonHost addonHost(options->emulation);
+  if (!addonHost.registered()) {
+    std::fprintf(stderr, "ombrix run: the add-on module %s could not be registered\n", DefaultAddonModule().c_str());
+    return 1;
+  }
+  const AddonSession addon(addonHost.addon());
   int status = 0;
   {
-    AddonSession addon;
-    if (!addon.Register()) {
-      std::fprintf(stderr, "ombrix run: the add-on module %s could not be registered\n", DefaultAddonModule().c_str());
-      CoUninitialize();
-      return 1;
-    }
     // The window creates the registered helper objects, the add-on's among them.
     host::BrowserWindow window({}, std::move(*browserOptions));
     if (options->size)
@@ -412,7 +406,6 @@ int RunPage(std::span<char* const> args) {
     }
     window.Close();
   }
-  CoUninitialize();
   return status;
 }
 
