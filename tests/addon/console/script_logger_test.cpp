@@ -6,13 +6,13 @@
 
 #include <optional>
 #include <regex>
-#include <thread>
 
 #include "addon/module/com_module.h"
 #include "platform/com/class_factory.h"
 #include "addon/module/live_helper_object.h"
 #include "addon/module/module_helpers.h"
 #include "platform/user/automation.h"
+#include "tests/support/dialog_operator.h"
 #include "tests/support/dispatch_call.h"
 #include "tests/support/script_arguments.h"
 
@@ -282,14 +282,15 @@ TEST(ScriptLoggerAbout, ShowsTheVersionInAMessageBoxUntilItIsAnswered) {
   using namespace ombrix::automation;
   ComPtr<IDispatch> console = NewConsole();
   std::u16string shown;
-  std::thread operatorThread([&] {
-    HWND box = WaitForWindow(WindowQuery::OfClass(u"#32770").WithText(u"Ombrix"), 5000);
-    ASSERT_NE(box, nullptr);
-    shown = ReadText(FindWindowMatching(WindowQuery::Any().WithId(0xFFFF), box));
-    Click(FindWindowMatching(WindowQuery::OfClass(u"Button").WithText(u"OK"), box));
-  });
-  EXPECT_EQ(CallMethod(console.Get(), u"About", {}), S_OK);
-  operatorThread.join();
+  {
+    ombrix::test::Operator user([&] {
+      HWND box = ombrix::test::WaitForDialogTitled(u"Ombrix");
+      ASSERT_NE(box, nullptr);
+      shown = ReadText(FindWindowMatching(WindowQuery::Any().WithId(0xFFFF), box));
+      Click(FindWindowMatching(WindowQuery::OfClass(u"Button").WithText(u"OK"), box));
+    });
+    EXPECT_EQ(CallMethod(console.Get(), u"About", {}), S_OK);
+  }
   EXPECT_EQ(shown, u"Ombrix version " + GetModuleVersionText());
 }
 

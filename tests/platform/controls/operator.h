@@ -1,31 +1,15 @@
-// Test helpers that act as an operator: wait (bounded) for a window to appear.
+// Test helpers that act as an operator: wait (bounded) for a window to be shown.
 #pragma once
 
-#include <chrono>
-#include <thread>
-
-#include "platform/user/window_position.h"
-#include "platform/user/window_tree.h"
+#include "platform/user/automation.h"
 
 namespace ombrix::test {
 
-inline HWND WaitForWindow(LPCWSTR className, LPCWSTR title, int milliseconds = 5000) {
-  for (int waited = 0; waited < milliseconds; waited += 5) {
-    if (HWND found = FindWindowW(className, title)) return found;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return nullptr;
-}
-
 // A window exists before its owner has set it up; it is ready for input once it is shown. The
 // bound is generous since a loaded machine may take long to show it.
-inline HWND WaitForShownWindow(LPCWSTR className, LPCWSTR title, int milliseconds = 30000) {
-  for (int waited = 0; waited < milliseconds; waited += 5) {
-    HWND found = FindWindowW(className, title);
-    if (found && IsWindowVisible(found)) return found;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return nullptr;
+inline HWND WaitForShownWindow(const char16_t* className, const char16_t* title, DWORD milliseconds = 30000) {
+  auto query = automation::WindowQuery::OfClass(className);
+  return automation::WaitForWindow(title ? query.WithText(title) : query, milliseconds);
 }
 
 }  // namespace ombrix::test

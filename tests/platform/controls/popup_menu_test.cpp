@@ -9,6 +9,7 @@
 #include "platform/controls/menu.h"
 #include "platform/user/input.h"
 #include "platform/user/window_position.h"
+#include "platform/user/window_tree.h"
 #include "tests/platform/controls/control_host.h"
 #include "tests/platform/controls/operator.h"
 

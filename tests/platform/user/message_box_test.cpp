@@ -12,7 +12,8 @@ using namespace ombrix::automation;
 
 namespace {
 
-constexpr DWORD kWait = 5000;
+// Generous: a loaded machine may take long to show a box.
+constexpr DWORD kWait = 30000;
 
 // Runs MessageBoxW on a thread of its own with an owner window, and finds the box from the
 // test's thread, as an operator would.
@@ -31,7 +32,12 @@ class MessageBoxRun {
       return std::make_pair(answer, reenabled);
     });
     m_owner = owner.get();
-    m_box = WaitForWindow(WindowQuery::OfClass(u"#32770").WithText(u"Caption"), kWait);
+    m_box = WaitForBox();
+  }
+  // A box left running (by a failed assertion) is ended, so that the test fails instead of
+  // waiting for it.
+  ~MessageBoxRun() {
+    if (m_answer.valid()) Answer();
   }
   HWND box() const { return m_box; }
   HWND owner() const { return m_owner; }
@@ -39,12 +45,14 @@ class MessageBoxRun {
   std::pair<int, bool> Answer() {
     if (m_answer.wait_for(std::chrono::milliseconds(kWait)) != std::future_status::ready) {
       ADD_FAILURE() << "the message box did not end";
-      EndDialog(m_box, -1);
+      EndDialog(m_box ? m_box : WaitForBox(), -1);
     }
     return m_answer.get();
   }
 
  private:
+  static HWND WaitForBox() { return WaitForWindow(WindowQuery::OfClass(u"#32770").WithText(u"Caption"), kWait); }
+
   HWND m_owner = nullptr;
   HWND m_box = nullptr;
   std::future<std::pair<int, bool>> m_answer;
