@@ -99,15 +99,19 @@ UINT ApplyDoubleClickRule(WindowManager& manager, const Window& target, UINT mes
   return doubleClick ? message + 2 : message;
 }
 
+// The queue of the thread that owns the window, or null (ERROR_INVALID_WINDOW_HANDLE).
+ThreadQueue* InputQueueOf(WindowManager& manager, const Window* target) {
+  ThreadQueue* queue = target ? manager.QueueOf(target->threadId) : nullptr;
+  if (!queue) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return queue;
+}
+
 BOOL EnqueueMouse(HWND window, UINT message, WPARAM extra, POINT clientPoint, bool device) {
   auto& manager = Manager();
   auto guard = manager.Lock();
   Window* target = manager.Find(window);
-  ThreadQueue* queue = target ? manager.QueueOf(target->threadId) : nullptr;
-  if (!queue) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  ThreadQueue* queue = InputQueueOf(manager, target);
+  if (!queue) return FALSE;
   POINT origin = ScreenOrigin(manager, *target);
   POINT screen{origin.x + clientPoint.x, origin.y + clientPoint.y};
   const DWORD time = ombrix::user::MessageClock();
@@ -116,6 +120,24 @@ BOOL EnqueueMouse(HWND window, UINT message, WPARAM extra, POINT clientPoint, bo
   TrackButton(manager, message);
   FollowMouse(manager, window);
   EnqueueInput(*queue, InputEvent{window, message, MouseKeys(manager) | extra, 0, screen, time});
+  return TRUE;
+}
+
+// A key's press or release: its state for GetAsyncKeyState, then its message, whose lParam
+// counts one repeat (a release also has the previous-state and transition bits, a system key
+// the Alt bit while Alt is held).
+BOOL EnqueueKey(HWND window, WORD virtualKey, bool down, bool system, ULONG_PTR extraFlags) {
+  auto& manager = Manager();
+  auto guard = manager.Lock();
+  ThreadQueue* queue = InputQueueOf(manager, manager.Find(window));
+  if (!queue) return FALSE;
+  manager.asyncKeys[virtualKey & 0xFF] = down;
+  ULONG_PTR flags = 1 | extraFlags;
+  if (!down) flags |= 0xC0000000u;
+  if (system && manager.asyncKeys[VK_MENU]) flags |= 0x20000000u;
+  const UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+  EnqueueInput(*queue, InputEvent{window, message, virtualKey, static_cast<LPARAM>(flags), manager.mouseScreen,
+                                  ombrix::user::MessageClock()});
   return TRUE;
 }
 
@@ -174,21 +196,8 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack) {
 namespace ombrix::user {
 
 BOOL InjectKey(HWND window, WORD virtualKey, bool down, WCHAR unit) {
-  auto& manager = Manager();
-  auto guard = manager.Lock();
-  Window* target = manager.Find(window);
-  ThreadQueue* queue = target ? manager.QueueOf(target->threadId) : nullptr;
-  if (!queue) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  manager.asyncKeys[virtualKey & 0xFF] = down;
-  auto flags = static_cast<ULONG_PTR>(1);
-  if (!down) flags |= 0xC0000000u;
-  if (virtualKey == VK_PACKET) flags |= static_cast<ULONG_PTR>(unit) << 32;
-  EnqueueInput(*queue, InputEvent{window, down ? WM_KEYDOWN : WM_KEYUP, virtualKey, static_cast<LPARAM>(flags),
-                                  manager.mouseScreen, MessageClock()});
-  return TRUE;
+  const ULONG_PTR character = virtualKey == VK_PACKET ? static_cast<ULONG_PTR>(unit) << 32 : 0;
+  return EnqueueKey(window, virtualKey, down, false, character);
 }
 
 BOOL InjectText(HWND window, std::u16string_view text) {
@@ -215,23 +224,7 @@ BOOL InjectWheel(HWND window, int delta, POINT clientPoint) {
 }
 
 BOOL InjectDesktopKey(HWND window, const DesktopKey& key) {
-  auto& manager = Manager();
-  auto guard = manager.Lock();
-  Window* target = manager.Find(window);
-  ThreadQueue* queue = target ? manager.QueueOf(target->threadId) : nullptr;
-  if (!queue) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  manager.asyncKeys[key.virtualKey & 0xFF] = key.down;
-  ULONG_PTR flags = 1;
-  if (!key.down) flags |= 0xC0000000u;
-  if (key.system && manager.asyncKeys[VK_MENU]) flags |= 0x20000000u;
-  if (key.untranslated) flags |= kUntranslatedKey;
-  const UINT message = key.system ? (key.down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (key.down ? WM_KEYDOWN : WM_KEYUP);
-  EnqueueInput(*queue, InputEvent{window, message, key.virtualKey, static_cast<LPARAM>(flags), manager.mouseScreen,
-                                  MessageClock()});
-  return TRUE;
+  return EnqueueKey(window, key.virtualKey, key.down, key.system, key.untranslated ? kUntranslatedKey : 0);
 }
 
 }  // namespace ombrix::user
