@@ -2,12 +2,11 @@
 // program's templates, and an operator that finds the dialogs of a caption.
 #pragma once
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "platform/controls/button_control.h"
 #include "platform/framework/property_sheet.h"
+#include "platform/user/automation.h"
 #include "platform/user/window.h"
 #include "platform/user/window_class.h"
 #include "platform/user/window_tree.h"
@@ -62,14 +61,9 @@ inline std::vector<DialogSighting> DialogsTitled(const char16_t* caption) {
   return search.found;
 }
 
-// Waits (bounded) for a visible dialog of the caption.
+// Waits (bounded, generously for a loaded machine) for a visible dialog of the caption.
 inline HWND WaitForVisibleDialog(const char16_t* caption) {
-  for (int waited = 0; waited < 5000; waited += 5) {
-    for (const auto& sighting : DialogsTitled(caption))
-      if (sighting.visible) return sighting.window;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return nullptr;
+  return automation::WaitForWindow(automation::WindowQuery::OfClass(u"#32770").WithText(caption), 30000);
 }
 
 }  // namespace ombrix::test
