@@ -131,6 +131,7 @@ TEST(ModuleTypeLibrary, LoadsOnceAndRemembersFailure) {
   std::shared_ptr<const ombrix::com::InterfaceDescription> description;
   EXPECT_EQ(failing.GetInterface(IID_IUnknown, &description), TYPE_E_CANTLOADLIBRARY);
 
+  g_loads = 0;
   ombrix::com::ModuleTypeLibrary counting(&CountingLoader);
   ComPtr<ITypeLib> first;
   ComPtr<ITypeLib> second;

@@ -126,6 +126,7 @@ LRESULT CountTicks(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST(MessageBox, TheNestedLoopKeepsTheThreadsOtherWindowsWorking) {
+  g_ticks = 0;
   WNDCLASSEXW windowClass;
   windowClass.lpfnWndProc = CountTicks;
   windowClass.lpszClassName = u"TickCounter";

@@ -259,6 +259,7 @@ LRESULT Nesting(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST(MessageQueue, ANestedLoopInsideAWindowProcedureKeepsDispatching) {
+  g_nestedSeen = 0;
   HWND window = MakeWindow(Nesting);
   PostMessageW(window, WM_USER + 1, 0, 0);
   PostMessageW(window, WM_USER + 1, 0, 0);
