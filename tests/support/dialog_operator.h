@@ -21,6 +21,7 @@
 #include "platform/user/input.h"
 #include "platform/user/window.h"
 #include "platform/user/window_position.h"
+#include "platform/user/window_tree.h"
 
 namespace ombrix::test {
 
