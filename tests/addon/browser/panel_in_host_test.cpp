@@ -33,11 +33,15 @@ using host::BrowserWindow;
 using host::ExplorerBar;
 
 constexpr int kOpenedBandHeight = 240;
+// How long a condition is pumped for, and how long a task on the window's thread may take: past
+// the pump, so that a task never outlives the caller's variables it uses.
+constexpr auto kPumpLimit = 10s;
+constexpr auto kTaskLimit = kPumpLimit + 50s;
 
 template <class Result, class Task>
 Result On(BrowserWindow& window, Task task) {
   Result result{};
-  window.Run([&] { result = task(); });
+  EXPECT_TRUE(window.Run([&] { result = task(); }, kTaskLimit)) << "the window's thread ran the task";
   return result;
 }
 
@@ -90,7 +94,7 @@ class PanelInHost : public ::testing::Test {
   }
   // Runs the window's loop until the condition holds.
   bool Until(const std::function<bool()>& done) {
-    return On<bool>(*window, [&] { return window->PumpUntil(done, 10s); });
+    return On<bool>(*window, [&] { return window->PumpUntil(done, kPumpLimit); });
   }
   void Click(HWND target, POINT point) {
     user::InjectMouse(target, WM_LBUTTONDOWN, point);
