@@ -45,8 +45,17 @@ void PutBrowserProperty(IWebBrowser2* browser, const std::u16string& name, VARIA
   SysFreeString(property);
 }
 
-bool IsMouseDown(UINT message) {
-  return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+// A double click's second press comes as its own message, in place of the press.
+bool IsButtonPress(UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK: return true;
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -174,7 +183,7 @@ bool BrowserWindow::OfferToBar(MSG& message) {
   const com::ComPtr<IInputObject> band = BarInput();
   if (!band) return false;
   HWND client = m_bar->client();
-  if (IsMouseDown(message.message)) {
+  if (IsButtonPress(message.message)) {
     if (!IsChild(client, message.hwnd)) {
       m_focusedPane = nullptr;  // a click elsewhere takes the focus from the band
     } else if (!barHasFocus()) {

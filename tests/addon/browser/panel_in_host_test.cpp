@@ -220,14 +220,18 @@ TEST_F(PanelInHost, TabMovesTheFocusBetweenThePageAndTheBand) {
 TEST_F(PanelInHost, TheBandsWordAboutItsFocusLastsUntilAClickElsewhere) {
   ASSERT_TRUE(Open());
   CDialogPanelInfo* panel = Panel();
-  // The panel reports the focus when it is activated, whatever has the focus afterwards.
-  window->Run([&] {
-    panel->UIActivate(TRUE, nullptr);
-    SetFocus(window->frameWindow());
-  });
-  EXPECT_TRUE(On<bool>(*window, [&] { return window->barHasFocus(); }));
-  Click(window->documentView(), POINT{20, 20});
-  EXPECT_TRUE(Until([&] { return !window->barHasFocus(); }));
+  // Any button's press counts, the second of a double click too.
+  for (const UINT press : {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN, WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK,
+                           WM_MBUTTONDBLCLK}) {
+    // The panel reports the focus when it is activated, whatever has the focus afterwards.
+    window->Run([&] {
+      panel->UIActivate(TRUE, nullptr);
+      SetFocus(window->frameWindow());
+    });
+    EXPECT_TRUE(On<bool>(*window, [&] { return window->barHasFocus(); })) << press;
+    user::InjectMouse(window->documentView(), press, POINT{20, 20});
+    EXPECT_TRUE(Until([&] { return !window->barHasFocus(); })) << press;
+  }
 }
 
 TEST_F(PanelInHost, AfterThePanelTheAddressBarTakesTheKeysOnceClicked) {
