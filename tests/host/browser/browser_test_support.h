@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,12 @@ inline ProgramResult RunOmbrix(const IsolatedMachine& machine, const std::filesy
   arguments.push_back(page.string());
   return RunProgram(std::filesystem::path(OMBRIX_BINARY_DIR) / "bin/ombrix", arguments, std::chrono::seconds(90));
 }
+
+// An expression evaluated in a page and the text of its value.
+struct ExpectedValue {
+  const char16_t* expression;
+  const char16_t* value;
+};
 
 class BrowserTest : public ::testing::Test {
  protected:
@@ -75,6 +82,13 @@ class BrowserTest : public ::testing::Test {
     EXPECT_TRUE(ran) << "the window evaluated " << WideToUtf8(expression);
     return *text;
   }
+  // Each case's expression, as Framed gives it, evaluated against its text.
+  void ExpectValues(std::initializer_list<ExpectedValue> cases, IWebBrowser2* browser = nullptr) {
+    for (const ExpectedValue& c : cases)
+      EXPECT_EQ(Evaluate(Framed(c.expression), browser), c.value) << WideToUtf8(c.expression);
+  }
+  // What is evaluated for an expression of a case: the expression itself, unless a test says otherwise.
+  virtual std::u16string Framed(std::u16string_view expression) const { return std::u16string(expression); }
 
   HostFixture fixture;
   std::unique_ptr<host::BrowserWindow> window;

@@ -1,6 +1,5 @@
 // The object model that page scripts see, area by area: each case is an expression evaluated
 // in the page and the text a browser gives for it.
-#include <initializer_list>
 #include <string>
 
 #include "host/net/resource_loader.h"
@@ -10,11 +9,6 @@
 namespace {
 
 using ombrix::test::BrowserTest;
-
-struct Case {
-  const char16_t* expression;
-  const char16_t* value;
-};
 
 constexpr char kPage[] =
     "<!DOCTYPE html><html><head><title>Objects</title></head><body onload=\"window.loadedBy = 'attribute'\">"
@@ -36,17 +30,15 @@ class PageObjects : public BrowserTest {
     OpenRecorded();
     NavigateAndWait(u"memory://objects/page.html");
   }
-  void ExpectValues(std::initializer_list<Case> cases) {
-    for (const Case& c : cases) {
-      const std::u16string expression(c.expression);
-      // The completion value as a browser's String() gives it (a direct eval keeps the page's scope).
-      std::u16string quoted;
-      for (const char16_t ch : expression) {
-        if (ch == u'\\' || ch == u'\'') quoted += u'\\';
-        quoted += ch;
-      }
-      EXPECT_EQ(Evaluate(u"String(eval('" + quoted + u"'))"), c.value) << std::string(expression.begin(), expression.end());
+  // The completion value of the statements as a browser's String() gives it (a direct eval
+  // keeps the page's scope).
+  std::u16string Framed(std::u16string_view statements) const override {
+    std::u16string quoted;
+    for (const char16_t ch : statements) {
+      if (ch == u'\\' || ch == u'\'') quoted += u'\\';
+      quoted += ch;
     }
+    return u"String(eval('" + quoted + u"'))";
   }
 };
 

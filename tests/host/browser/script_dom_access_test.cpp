@@ -2,7 +2,6 @@
 // and the page's own objects (its window, document and elements) handed to COM as the
 // host's objects.
 #include <fstream>
-#include <initializer_list>
 #include <string>
 
 #include "host/net/resource_loader.h"
@@ -13,20 +12,7 @@ namespace {
 
 using ombrix::test::BrowserTest;
 
-struct Case {
-  const char16_t* expression;
-  const char16_t* value;
-};
-
-class ScriptDomAccess : public BrowserTest {
- protected:
-  void ExpectValues(std::initializer_list<Case> cases, IWebBrowser2* browser = nullptr) {
-    for (const Case& c : cases) {
-      const std::u16string expression(c.expression);
-      EXPECT_EQ(Evaluate(expression, browser), c.value) << std::string(expression.begin(), expression.end());
-    }
-  }
-};
+class ScriptDomAccess : public BrowserTest {};
 
 TEST_F(ScriptDomAccess, CollectionsAreIndexedWithNumbers) {
   ombrix::host::RegisterMemoryResource(
