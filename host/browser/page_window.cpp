@@ -10,7 +10,6 @@
 #include "host/browser/user_agent.h"
 #include "host/browser/web_browser_object.h"
 #include "host/browser/window_origin.h"
-#include "host/browser/window_frames.h"
 #include "host/dom/automation_values.h"
 #include "host/dom/document_object.h"
 #include "host/net/resource_loader.h"
@@ -72,9 +71,8 @@ VARIANT DispatchValue(IDispatch* object) {
 }  // namespace
 
 PageWindow::PageWindow(BrowserWindow& host, WebBrowserObject& browser, IHTMLDocument2* document)
-    : m_host(host),
-      m_browser(&browser),
-      m_document(document),
+    : PageWindowBase(browser, document, kFirstNameId),
+      m_host(host),
       m_location(PageLocation::Create(&browser)),
       m_script(host.heap().createWindow()),
       m_self(std::make_shared<PageWindow*>(this)) {}
@@ -274,11 +272,9 @@ HRESULT PageWindow::FindName(std::u16string_view name, bool ensure, DISPID* id) 
     *id = dom::kFirstIndexDispid + *index;
     return S_OK;
   }
-  for (std::size_t i = 0; i < m_names.size(); ++i) {
-    if (m_names[i] == name) {
-      *id = kFirstNameId + static_cast<DISPID>(i);
-      return S_OK;
-    }
+  if (const DISPID made = MadeNameId(name); made != DISPID_UNKNOWN) {
+    *id = made;
+    return S_OK;
   }
   if (closed()) return DISP_E_UNKNOWNNAME;
   if (!ensure) {
@@ -289,22 +285,8 @@ HRESULT PageWindow::FindName(std::u16string_view name, bool ensure, DISPID* id) 
     VariantClear(&value);
     if (!exists) return DISP_E_UNKNOWNNAME;
   }
-  m_names.emplace_back(name);
-  *id = kFirstNameId + static_cast<DISPID>(m_names.size() - 1);
+  *id = MakeName(name);
   return S_OK;
-}
-
-HRESULT PageWindow::GetTypeInfoCount(UINT* count) {
-  if (count == nullptr) return E_POINTER;
-  *count = 0;
-  return S_OK;
-}
-
-HRESULT PageWindow::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
-  if (names == nullptr || ids == nullptr || count == 0) return E_INVALIDARG;
-  for (UINT i = 1; i < count; ++i) ids[i] = DISPID_UNKNOWN;
-  const HRESULT hr = names[0] ? FindName(names[0], false, &ids[0]) : DISP_E_UNKNOWNNAME;
-  return FAILED(hr) ? hr : (count > 1 ? DISP_E_UNKNOWNNAME : S_OK);
 }
 
 std::optional<std::u16string> PageWindow::Origin() const {
@@ -356,17 +338,17 @@ HRESULT PageWindow::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* para
   const dom::DispatchMember* member = dom::FindMember(kMembers, id);
   if (member && member->method && (flags & DISPATCH_METHOD) == 0) return DISP_E_MEMBERNOTFOUND;
   if (id >= kFirstNameId) {
-    const std::size_t index = static_cast<std::size_t>(id - kFirstNameId);
-    if (index >= m_names.size() || closed()) return DISP_E_MEMBERNOTFOUND;
+    const std::u16string* name = MadeName(id);
+    if (name == nullptr || closed()) return DISP_E_MEMBERNOTFOUND;
     if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
       const VARIANT* value = dom::PutValue(params);
       if (value == nullptr) return DISP_E_PARAMNOTOPTIONAL;
-      m_script->setProperty(m_names[index], *value);
+      m_script->setProperty(*name, *value);
       return S_OK;
     }
     VARIANT value;
     VariantInit(&value);
-    const HRESULT hr = m_script->getProperty(m_names[index], &value);
+    const HRESULT hr = m_script->getProperty(*name, &value);
     if (FAILED(hr)) return hr;
     if ((flags & DISPATCH_METHOD) && value.vt == VT_DISPATCH && value.pdispVal) {
       const HRESULT called = value.pdispVal->Invoke(DISPID_VALUE, IID_NULL, 0, DISPATCH_METHOD, params, result,
@@ -451,11 +433,6 @@ HRESULT PageWindow::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* para
   }
 }
 
-HRESULT PageWindow::GetDispID(BSTR name, DWORD flags, DISPID* id) {
-  if (name == nullptr) return E_INVALIDARG;
-  return FindName(dom::ToText(name), (flags & fdexNameEnsure) != 0, id);
-}
-
 HRESULT PageWindow::InvokeEx(DISPID id, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
                              EXCEPINFO* exception, IServiceProvider*) {
   return Invoke(id, IID_NULL, locale, flags, params, result, exception, nullptr);
@@ -465,35 +442,7 @@ HRESULT PageWindow::GetMemberName(DISPID id, BSTR* name) {
   if (name == nullptr) return E_POINTER;
   *name = nullptr;
   if (const dom::DispatchMember* member = dom::FindMember(kMembers, id)) return dom::ReturnText(member->name, name);
-  const std::size_t index = static_cast<std::size_t>(id - kFirstNameId);
-  if (id < kFirstNameId || index >= m_names.size()) return DISP_E_UNKNOWNNAME;
-  return dom::ReturnText(std::u16string_view(m_names[index]), name);
-}
-
-HRESULT PageWindow::GetNextDispID(DWORD, DISPID id, DISPID* next) {
-  if (next == nullptr) return E_POINTER;
-  const DISPID candidate = id == DISPID_STARTENUM ? kFirstNameId : id + 1;
-  const bool inRange = candidate >= kFirstNameId && static_cast<std::size_t>(candidate - kFirstNameId) < m_names.size();
-  *next = inRange ? candidate : DISPID_UNKNOWN;
-  return inRange ? S_OK : S_FALSE;
-}
-
-HRESULT PageWindow::GetNameSpaceParent(IUnknown** parent) {
-  if (parent == nullptr) return E_POINTER;
-  *parent = nullptr;
-  return S_OK;
-}
-
-HRESULT PageWindow::item(VARIANT* index, VARIANT* result) { return FrameWindowItem(m_browser, index, result); }
-
-HRESULT PageWindow::get_length(LONG* length) {
-  if (length == nullptr) return E_POINTER;
-  *length = FrameWindowCount(m_browser);
-  return S_OK;
-}
-
-HRESULT PageWindow::get_frames(IHTMLFramesCollection2** frames) {
-  return dom::ReturnInterface<IHTMLFramesCollection2>(this, frames);
+  return PageWindowBase::GetMemberName(id, name);
 }
 
 HRESULT PageWindow::get_location(IHTMLLocation** location) {
@@ -522,20 +471,6 @@ HRESULT PageWindow::clearTimeout(LONG id) {
   return S_OK;
 }
 
-HRESULT PageWindow::get_name(BSTR* name) { return FrameWindowName(m_browser, name); }
-
-HRESULT PageWindow::get_parent(IHTMLWindow2** parent) { return ParentWindow(m_browser, this, parent); }
-
-HRESULT PageWindow::get_self(IHTMLWindow2** self) { return dom::ReturnInterface<IHTMLWindow2>(this, self); }
-
-HRESULT PageWindow::get_top(IHTMLWindow2** top) { return TopWindow(m_browser, this, top); }
-
-HRESULT PageWindow::get_window(IHTMLWindow2** window) { return get_self(window); }
-
-HRESULT PageWindow::get_document(IHTMLDocument2** document) {
-  return dom::ReturnInterface<IHTMLDocument2>(m_document.Get(), document);
-}
-
 HRESULT PageWindow::execScript(BSTR code, BSTR language, VARIANT* result) {
   if (closed()) return E_FAIL;
   if (!IsJavaScriptLanguage(dom::ToText(language))) return E_INVALIDARG;
@@ -548,7 +483,5 @@ HRESULT PageWindow::execScript(BSTR code, BSTR language, VARIANT* result) {
   }
   return hr;
 }
-
-HRESULT PageWindow::toString(BSTR* text) { return dom::ReturnText(std::u16string_view(u"[object Window]"), text); }
 
 }  // namespace ombrix::host

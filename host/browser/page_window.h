@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/browser/page_window_base.h"
 #include "host/dom/dispatch_members.h"
 #include "host/page/page_objects.h"
 #include "platform/com/com_ptr.h"
@@ -34,7 +35,7 @@ struct DocumentNames;
 class BrowserWindow;
 class WebBrowserObject;
 
-class PageWindow : public com::ComObjectRoot<com::ApartmentThreaded>, public IHTMLWindow2, public IDispatchEx {
+class PageWindow : public com::ComObjectRoot<com::ApartmentThreaded>, public PageWindowBase {
  public:
   using Interfaces = com::InterfaceList<IHTMLWindow2, IHTMLFramesCollection2, com::Via<IDispatch, IHTMLWindow2>,
                                         IDispatchEx>;
@@ -56,43 +57,24 @@ class PageWindow : public com::ComObjectRoot<com::ApartmentThreaded>, public IHT
   void DocumentParsed();
   void PageLoaded();
   // The dispatch id of a global, made when ensure is set and the global does not exist.
-  HRESULT FindName(std::u16string_view name, bool ensure, DISPID* id);
+  HRESULT FindName(std::u16string_view name, bool ensure, DISPID* id) override;
   // The origin of the page (see window_origin.h): its own, else its parent's.
   std::optional<std::u16string> Origin() const;
 
   // IDispatch
-  HRESULT GetTypeInfoCount(UINT* count) override;
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override;
   HRESULT Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
                  EXCEPINFO* exception, UINT* argumentError) override;
   // IDispatchEx
-  HRESULT GetDispID(BSTR name, DWORD flags, DISPID* id) override;
   HRESULT InvokeEx(DISPID id, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
                    IServiceProvider* caller) override;
-  HRESULT DeleteMemberByName(BSTR, DWORD) override { return S_FALSE; }
-  HRESULT DeleteMemberByDispID(DISPID) override { return S_FALSE; }
-  HRESULT GetMemberProperties(DISPID, DWORD, DWORD*) override { return E_NOTIMPL; }
+  // Its own members, then the names COM made.
   HRESULT GetMemberName(DISPID id, BSTR* name) override;
-  HRESULT GetNextDispID(DWORD, DISPID, DISPID* next) override;
-  HRESULT GetNameSpaceParent(IUnknown** parent) override;
-  // IHTMLFramesCollection2
-  HRESULT item(VARIANT* index, VARIANT* result) override;
-  HRESULT get_length(LONG* length) override;
   // IHTMLWindow2
-  HRESULT get_frames(IHTMLFramesCollection2** frames) override;
   HRESULT get_location(IHTMLLocation** location) override;
   HRESULT alert(BSTR message) override;
   HRESULT setTimeout(BSTR code, LONG milliseconds, VARIANT* language, LONG* id) override;
   HRESULT clearTimeout(LONG id) override;
-  HRESULT get_name(BSTR* name) override;
-  HRESULT get_parent(IHTMLWindow2** parent) override;
-  HRESULT get_self(IHTMLWindow2** self) override;
-  HRESULT get_top(IHTMLWindow2** top) override;
-  HRESULT get_window(IHTMLWindow2** window) override;
-  HRESULT get_document(IHTMLDocument2** document) override;
   HRESULT execScript(BSTR code, BSTR language, VARIANT* result) override;
-  HRESULT toString(BSTR* text) override;
 
  private:
   // A timer that calls callback (a script function or a text of script) once or repeatedly.
@@ -108,13 +90,10 @@ class PageWindow : public com::ComObjectRoot<com::ApartmentThreaded>, public IHT
   void LoadScript(std::u16string url, std::function<void(bool loaded)> done);
 
   BrowserWindow& m_host;
-  WebBrowserObject* m_browser;  // cleared by Close
-  com::ComPtr<IHTMLDocument2> m_document;
   com::ComPtr<IHTMLLocation> m_location;
   std::unique_ptr<script::ScriptWindow> m_script;
   std::unique_ptr<page::PageObjects> m_objects;  // goes before m_script
   std::set<LONG> m_timers;
-  std::vector<std::u16string> m_names;  // dispatch id kFirstNameId + i is m_names[i]
   // Native functions given to scripts reach the window through this; Close resets it.
   std::shared_ptr<PageWindow*> m_self;
 };

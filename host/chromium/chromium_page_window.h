@@ -10,8 +10,8 @@
 
 #include <map>
 #include <string>
-#include <vector>
 
+#include "host/browser/page_window_base.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/dispatch_ex.h"
 #include "platform/com/object.h"
@@ -26,7 +26,7 @@ namespace ombrix::host::chromium {
 
 class ChromiumPageEngine;
 
-class ChromiumPageWindow : public com::ComObjectRoot<com::ApartmentThreaded>, public IHTMLWindow2, public IDispatchEx {
+class ChromiumPageWindow : public com::ComObjectRoot<com::ApartmentThreaded>, public PageWindowBase {
  public:
   using Interfaces = com::InterfaceList<IHTMLWindow2, IHTMLFramesCollection2, com::Via<IDispatch, IHTMLWindow2>,
                                         IDispatchEx>;
@@ -42,46 +42,22 @@ class ChromiumPageWindow : public com::ComObjectRoot<com::ApartmentThreaded>, pu
   void Close();
 
   // IDispatch
-  HRESULT GetTypeInfoCount(UINT* count) override;
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override;
   HRESULT Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
                  EXCEPINFO* exception, UINT* argumentError) override;
   // IDispatchEx
-  HRESULT GetDispID(BSTR name, DWORD flags, DISPID* id) override;
   HRESULT InvokeEx(DISPID id, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
                    IServiceProvider* caller) override;
-  HRESULT DeleteMemberByName(BSTR, DWORD) override { return S_FALSE; }
-  HRESULT DeleteMemberByDispID(DISPID) override { return S_FALSE; }
-  HRESULT GetMemberProperties(DISPID, DWORD, DWORD*) override { return E_NOTIMPL; }
-  HRESULT GetMemberName(DISPID id, BSTR* name) override;
-  HRESULT GetNextDispID(DWORD, DISPID id, DISPID* next) override;
-  HRESULT GetNameSpaceParent(IUnknown** parent) override;
-  // IHTMLFramesCollection2
-  HRESULT item(VARIANT* index, VARIANT* result) override;
-  HRESULT get_length(LONG* length) override;
   // IHTMLWindow2
-  HRESULT get_frames(IHTMLFramesCollection2** frames) override;
   HRESULT get_location(IHTMLLocation** location) override;
   HRESULT alert(BSTR) override { return E_NOTIMPL; }
   HRESULT setTimeout(BSTR, LONG, VARIANT*, LONG*) override { return E_NOTIMPL; }
   HRESULT clearTimeout(LONG) override { return E_NOTIMPL; }
-  HRESULT get_name(BSTR* name) override;
-  HRESULT get_parent(IHTMLWindow2** parent) override;
-  HRESULT get_self(IHTMLWindow2** self) override;
-  HRESULT get_top(IHTMLWindow2** top) override;
-  HRESULT get_window(IHTMLWindow2** window) override;
-  HRESULT get_document(IHTMLDocument2** document) override;
   HRESULT execScript(BSTR code, BSTR language, VARIANT* result) override;
-  HRESULT toString(BSTR* text) override;
 
  private:
-  HRESULT FindName(std::u16string_view name, bool ensure, DISPID* id);
+  HRESULT FindName(std::u16string_view name, bool ensure, DISPID* id) override;
 
-  ChromiumPageEngine* m_engine;  // cleared by Close
-  WebBrowserObject* m_browser;   // cleared by Close
-  com::ComPtr<IHTMLDocument2> m_document;
-  std::vector<std::u16string> m_names;    // dispatch id kFirstNameId + i is m_names[i]
+  ChromiumPageEngine* m_engine;            // cleared by Close
   std::map<DISPID, CComVariant> m_values;  // what was put under a name
 };
 
