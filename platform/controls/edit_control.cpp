@@ -7,6 +7,7 @@
 #include "platform/controls/control_drawing.h"
 #include "platform/controls/edit_lines.h"
 #include "platform/controls/scroll_bar.h"
+#include "platform/controls/text_words.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/font.h"
@@ -33,6 +34,7 @@ using ombrix::controls::LineOfCharacter;
 using ombrix::controls::PaintScope;
 using ombrix::controls::ScrollBarHit;
 using ombrix::controls::ScrollRange;
+using ombrix::controls::WordAround;
 
 constexpr std::size_t kDefaultLimit = 30000;
 
@@ -449,6 +451,15 @@ void ButtonDown(HWND hwnd, EditState& state, bool extend, POINT point) {
   SetCapture(hwnd);
 }
 
+// The second press of a double click selects the word there; dragging on extends from it.
+void DoubleClicked(HWND hwnd, EditState& state, POINT point) {
+  if (ScrollBarPressed(hwnd, state, point)) return;
+  const auto [from, to] = WordAround(state.text, CharFromPoint(hwnd, state, point));
+  Select(hwnd, state, from, to);
+  state.dragging = true;
+  SetCapture(hwnd);
+}
+
 void MouseMoved(HWND hwnd, EditState& state, POINT point) {
   if (state.thumbGrab >= 0) SendScroll(hwnd, SB_THUMBTRACK, ThumbPosition(hwnd, state, point));
   else if (state.dragging) Select(hwnd, state, state.anchor, CharFromPoint(hwnd, state, point));
@@ -523,6 +534,7 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_KEYDOWN: KeyDown(hwnd, *state, wParam); return 0;
     case WM_LBUTTONDOWN: ButtonDown(hwnd, *state, wParam & MK_SHIFT, MousePoint(lParam)); return 0;
+    case WM_LBUTTONDBLCLK: DoubleClicked(hwnd, *state, MousePoint(lParam)); return 0;
     case WM_MOUSEMOVE: MouseMoved(hwnd, *state, MousePoint(lParam)); return 0;
     case WM_LBUTTONUP: ButtonUp(hwnd, *state, MousePoint(lParam)); return 0;
     case WM_MOUSEWHEEL: return Wheel(hwnd, wParam);

@@ -15,6 +15,7 @@
 #include "platform/controls/rich_edit_ole.h"
 #include "platform/controls/rich_edit_rtf.h"
 #include "platform/controls/rich_edit_urls.h"
+#include "platform/controls/text_words.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/font.h"
@@ -625,6 +626,14 @@ void ButtonDown(HWND hwnd, RichEditState& state, bool extend, POINT point) {
   SetCapture(hwnd);
 }
 
+// The second press of a double click selects the word there; dragging on extends from it.
+void DoubleClicked(HWND hwnd, RichEditState& state, POINT point) {
+  const auto [from, to] = ombrix::controls::WordAround(state.document.text(), CharFromPoint(hwnd, state, point));
+  Select(hwnd, state, from, to);
+  state.dragging = true;
+  SetCapture(hwnd);
+}
+
 void MouseMoved(HWND hwnd, RichEditState& state, POINT point) {
   if (state.dragging) Select(hwnd, state, state.anchor, CharFromPoint(hwnd, state, point));
 }
@@ -757,6 +766,7 @@ LRESULT RichEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
     case WM_CHAR: Typed(hwnd, *state, static_cast<WCHAR>(wParam)); return 0;
     case WM_LBUTTONDOWN: ButtonDown(hwnd, *state, (wParam & MK_SHIFT) != 0, MousePoint(lParam)); return 0;
+    case WM_LBUTTONDBLCLK: DoubleClicked(hwnd, *state, MousePoint(lParam)); return 0;
     case WM_MOUSEMOVE: MouseMoved(hwnd, *state, MousePoint(lParam)); return 0;
     case WM_LBUTTONUP: ButtonUp(hwnd, *state); return 0;
     case WM_MOUSEWHEEL: return Wheel(hwnd, wParam);
