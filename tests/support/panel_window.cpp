@@ -7,6 +7,7 @@
 #include "platform/framework/resource_handle.h"
 #include "platform/user/messages.h"
 #include "platform/user/window.h"
+#include "tests/support/queued_messages.h"
 
 namespace ombrix::test {
 
@@ -39,12 +40,6 @@ void PanelWindow::Log(int level, const std::u16string& text) {
   m_page.Add(std::move(entry));
 }
 
-void PanelWindow::Pump() {
-  MSG message{};
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
+void PanelWindow::Pump() { DispatchQueued(); }
 
 }  // namespace ombrix::test

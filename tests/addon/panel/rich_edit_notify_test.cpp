@@ -9,6 +9,7 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
 #include "platform/user/window_class.h"
+#include "tests/support/queued_messages.h"
 
 namespace {
 
@@ -67,8 +68,7 @@ TEST(RichEditNotify, TheStatusLineShowsTheHandExactlyOverItsLink) {
     const CPoint at = notify.PosFromChar(static_cast<UINT>(position));
     SetCursor(nullptr);
     ASSERT_TRUE(ombrix::user::InjectMouse(line, WM_MOUSEMOVE, POINT{at.x + 1, at.y + 2}));
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    ombrix::test::DispatchQueued();
     const bool inside = position >= first && position <= last;
     EXPECT_EQ(GetCursor(), inside ? hand : arrow);
   }

@@ -8,6 +8,7 @@
 #include "platform/user/cursor.h"
 #include "tests/support/dialog_operator.h"
 #include "tests/addon/settings/update_fixture.h"
+#include "tests/support/queued_messages.h"
 
 namespace {
 
@@ -81,8 +82,7 @@ TEST(MoreToolsDialog, TheHandCursorShowsOverThePictureAndTheArrowBesideIt) {
     SCOPED_TRACE(c.name);
     SetCursor(LoadCursorW(nullptr, IDC_NO));
     ASSERT_TRUE(ombrix::user::InjectMouse(c.window, WM_MOUSEMOVE, c.point));
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    ombrix::test::DispatchQueued();
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, c.cursor));
   }
   dialog.DestroyWindow();

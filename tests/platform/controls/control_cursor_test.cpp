@@ -11,6 +11,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/input.h"
 #include "tests/platform/controls/control_host.h"
+#include "tests/support/queued_messages.h"
 
 using ombrix::test::ControlHost;
 
@@ -31,8 +32,7 @@ TEST(ControlCursors, EachControlShowsItsClassCursorUnderTheMouse) {
     ASSERT_NE(control, nullptr);
     SetCursor(LoadCursorW(nullptr, IDC_NO));
     ASSERT_TRUE(ombrix::user::InjectMouse(control, WM_MOUSEMOVE, POINT{5, 5}));
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    ombrix::test::DispatchQueued();
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, c.cursor));
     DestroyWindow(control);
   }

@@ -8,6 +8,7 @@
 #include "platform/user/cursor.h"
 #include "platform/user/input.h"
 #include "tests/platform/controls/control_host.h"
+#include "tests/support/queued_messages.h"
 
 using ombrix::test::ControlHost;
 
@@ -78,8 +79,7 @@ TEST(RichEditCursor, TheMouseOverTheTextShowsTheIBeam) {
   HWND edit = host.add(RICHEDIT_CLASSA, u"text", ES_MULTILINE, 1, {0, 0, 200, 100});
   SetCursor(nullptr);
   ASSERT_TRUE(ombrix::user::InjectMouse(edit, WM_MOUSEMOVE, POINT{5, 5}));
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  ombrix::test::DispatchQueued();
   EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_IBEAM));
 }
 

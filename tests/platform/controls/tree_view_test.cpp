@@ -10,6 +10,7 @@
 #include "platform/user/focus.h"
 #include "platform/user/input.h"
 #include "tests/platform/controls/control_host.h"
+#include "tests/support/queued_messages.h"
 #include "tests/support/sequence_match.h"
 
 using ombrix::test::ControlHost;
@@ -180,11 +181,7 @@ bool FirstExpanded(ErrorTree& t) {
 void Press(HWND tree, WORD key) {
   ombrix::user::InjectKey(tree, key, true);
   ombrix::user::InjectKey(tree, key, false);
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  ombrix::test::DispatchQueued();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/base/winerror.h"
 #include "platform/user/input.h"
 #include "platform/user/winuser.h"
+#include "tests/support/queued_messages.h"
 
 namespace {
 
@@ -96,11 +97,6 @@ void Register(LPCWSTR name, LPCWSTR cursor) {
   RegisterClassExW(&windowClass);
 }
 
-void Drain() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-}
-
 class SetCursorMessage : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -110,7 +106,7 @@ class SetCursorMessage : public ::testing::Test {
     top = CreateWindowExW(0, u"CursorTestTop", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
     hand = CreateWindowExW(0, u"CursorTestHand", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, top, nullptr, nullptr, nullptr);
     plain = CreateWindowExW(0, u"CursorTestPlain", u"", WS_CHILD | WS_VISIBLE, 100, 0, 100, 100, top, nullptr, nullptr, nullptr);
-    Drain();
+    ombrix::test::DispatchQueued();
     g_seen.clear();
     g_takesOver = nullptr;
   }
@@ -144,7 +140,7 @@ TEST_F(SetCursorMessage, TheWindowUnderTheMouseAsksItsParentsFirstThenShowsItsCl
     g_takesOver = c.parentTakesOver ? top : nullptr;
     HWND child = c.overHand ? hand : plain;
     ASSERT_TRUE(ombrix::user::InjectMouse(child, c.mouse, POINT{10, 20}));
-    Drain();
+    ombrix::test::DispatchQueued();
     const auto under = reinterpret_cast<WPARAM>(child);
     const LPARAM code = MAKELPARAM(static_cast<WORD>(HTCLIENT), static_cast<WORD>(c.mouse));
     const std::vector<Seen> expected = {{child, WM_SETCURSOR, under, code}, {top, WM_SETCURSOR, under, code}};
@@ -161,7 +157,7 @@ TEST_F(SetCursorMessage, NoneWhileAWindowHoldsTheCapture) {
   SetCursor(nullptr);
   SetCapture(plain);
   ASSERT_TRUE(ombrix::user::InjectMouse(hand, WM_MOUSEMOVE, POINT{10, 20}));
-  Drain();
+  ombrix::test::DispatchQueued();
   ReleaseCapture();
   ASSERT_EQ(g_seen.size(), 1u);
   EXPECT_EQ(g_seen[0].window, plain);

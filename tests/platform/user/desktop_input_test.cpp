@@ -10,6 +10,7 @@
 #include "platform/gdi/window_capture.h"
 #include "platform/user/desktop_observer.h"
 #include "platform/user/winuser.h"
+#include "tests/support/queued_messages.h"
 
 namespace {
 
@@ -36,14 +37,11 @@ void RegisterTestClasses() {
   ASSERT_TRUE(registered);
 }
 
+// What the queue held, but the paint and cursor messages.
 std::vector<MSG> Drain() {
-  std::vector<MSG> messages;
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-    if (message.message != WM_PAINT && message.message != WM_SETCURSOR) messages.push_back(message);
-  }
+  std::vector<MSG> messages = ombrix::test::DispatchQueued();
+  std::erase_if(messages,
+                [](const MSG& message) { return message.message == WM_PAINT || message.message == WM_SETCURSOR; });
   return messages;
 }
 

@@ -3,19 +3,16 @@
 #include "platform/user/automation.h"
 #include "platform/user/winuser.h"
 #include "tests/platform/user/message_log.h"
+#include "tests/support/queued_messages.h"
 
 using namespace ombrix::test;
 
 namespace {
 
+// What the queue held, but the paint messages.
 std::vector<MSG> Drain() {
-  std::vector<MSG> messages;
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-    if (message.message != WM_PAINT) messages.push_back(message);
-  }
+  std::vector<MSG> messages = ombrix::test::DispatchQueued();
+  std::erase_if(messages, [](const MSG& message) { return message.message == WM_PAINT; });
   return messages;
 }
 
