@@ -275,6 +275,7 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       Notify(hwnd, CBN_KILLFOCUS);
       return 0;
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:  // a double click's second press
       SetFocus(hwnd);
       if (state->list) CloseList(hwnd, *state, false);
       else DropList(hwnd, *state);

@@ -1,16 +1,19 @@
-// A double click in a text box, as the desktop delivers it (press, release, press, release),
-// selects the word under the mouse, or the blanks there.
+// Double clicks on controls as the desktop delivers them (press, release, press, release: the
+// second press comes as a double-click message): a text box selects the word under the mouse,
+// or the blanks there; a drop-down field opens its list and closes it again.
 #include <gtest/gtest.h>
 
 #include <utility>
 
 #include "platform/base/text_conversion.h"
+#include "platform/controls/combo_box.h"
 #include "platform/controls/edit_control.h"
 #include "platform/controls/rich_edit.h"
 #include "platform/user/focus.h"
 #include "platform/user/input.h"
 #include "platform/user/window.h"
 #include "tests/platform/controls/control_host.h"
+#include "tests/support/queued_messages.h"
 
 namespace {
 
@@ -31,12 +34,10 @@ POINT PointBefore(HWND box, DWORD index) {
   return POINT{};
 }
 
-// Reads this thread's queue until it is empty.
-void DispatchQueued() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+void DoubleClick(HWND window, POINT point) {
+  for (int press = 0; press < 2; ++press) {
+    ombrix::user::InjectDesktopMouse(window, WM_LBUTTONDOWN, point);
+    ombrix::user::InjectDesktopMouse(window, WM_LBUTTONUP, point);
   }
 }
 
@@ -51,15 +52,25 @@ TEST(DoubleClick, SelectsTheWordOrTheBlanksUnderTheMouse) {
     HWND box = host.add(boxClass, u"alpha beta  gamma", ES_AUTOHSCROLL, 100, {0, 0, 250, 22});
     for (const Case& c : cases) {
       const POINT point = PointBefore(box, c.inside);
-      for (int press = 0; press < 2; ++press) {
-        ombrix::user::InjectDesktopMouse(box, WM_LBUTTONDOWN, point);
-        ombrix::user::InjectDesktopMouse(box, WM_LBUTTONUP, point);
-      }
-      DispatchQueued();
+      DoubleClick(box, point);
+      ombrix::test::DispatchQueued();
       EXPECT_EQ(Selection(box), c.word) << ombrix::WideToUtf8(boxClass) << " at " << c.inside;
       EXPECT_EQ(GetCapture(), nullptr) << "the release ends the press";
     }
   }
+}
+
+TEST(DoubleClick, OpensADropDownListAndClosesItAgain) {
+  ombrix::test::ControlHost host;
+  HWND combo = host.add(WC_COMBOBOX, u"", CBS_DROPDOWNLIST, 100, {0, 0, 200, 100});
+  for (const char16_t* text : {u"one", u"two"}) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  DoubleClick(combo, POINT{10, 8});
+  ombrix::test::DispatchQueued();
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  ombrix::user::InjectDesktopMouse(combo, WM_LBUTTONDOWN, POINT{10, 8});
+  ombrix::test::DispatchQueued();
+  EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) << "the press after a double click opens it";
+  SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
 }  // namespace
