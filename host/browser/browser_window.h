@@ -97,6 +97,8 @@ class BrowserWindow final : public BrowserHost {
 
   // On the window's thread only.
   IWebBrowser2* browser() const { return m_browser.Get(); }
+  // Starts a navigation of the top-level browser, as its Navigate does.
+  void NavigateTo(const std::u16string& address);
   script::ScriptHeap& heap() { return *m_heap; }
   // The toolbar buttons of the registered extensions; pressing one opens its bar.
   const std::vector<ToolbarButton>& toolbarButtons() const { return m_buttons; }
@@ -166,7 +168,6 @@ class BrowserWindow final : public BrowserHost {
   // The built-in engine's page view on the document view.
   void ShowPagesInView();
   void FollowLink(const std::string& href);
-  void NavigateTo(const std::u16string& address);
   // The chrome and the caption follow the page now shown.
   void ShowPageInChrome();
   // OnQuit, then the add-ons' objects and the open bars go, while the windows still exist.

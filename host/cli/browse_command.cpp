@@ -15,7 +15,6 @@
 #include "host/cli/subcommand.h"
 #include "host/desktop/desktop_session.h"
 #include "platform/base/text_conversion.h"
-#include "platform/com/bstr.h"
 #include "platform/user/window.h"
 
 namespace ombrix::cli {
@@ -54,14 +53,6 @@ std::optional<BrowseOptions> ParseOptions(std::span<char* const> args) {
   return options;
 }
 
-void Navigate(host::BrowserWindow& window, const std::string& url) {
-  window.Run([&] {
-    BSTR address = SysAllocString(Utf8ToWide(url).c_str());
-    window.browser()->Navigate(address, nullptr, nullptr, nullptr, nullptr);
-    SysFreeString(address);
-  });
-}
-
 int Browse(std::span<char* const> args) {
   const auto options = ParseOptions(args);
   if (!options) {
@@ -92,7 +83,7 @@ int Browse(std::span<char* const> args) {
   browserOptions->chrome = true;
   host::BrowserWindow window({}, std::move(*browserOptions));
   WaitForAddonDebugger(addonHost.addon(), window);
-  Navigate(window, *url);
+  window.Run([&window, address = Utf8ToWide(*url)] { window.NavigateTo(address); });
   const HWND frame = window.frameWindow();
   desktop.Run([frame] { return !IsWindow(frame); });
   window.Close();

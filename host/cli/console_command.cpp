@@ -27,7 +27,6 @@
 #include "host/cli/panel_driver.h"
 #include "host/cli/subcommand.h"
 #include "platform/base/text_conversion.h"
-#include "platform/com/bstr.h"
 #include "platform/controls/rich_edit.h"
 #include "platform/controls/tree_view.h"
 #include "platform/user/messages.h"
@@ -260,11 +259,7 @@ int RunConsole(std::span<char* const> args) {
   {
     host::BrowserWindow window;
     WaitForAddonDebugger(addonHost.addon(), window);
-    window.Run([&] {
-      BSTR address = SysAllocString(Utf8ToWide(*url).c_str());
-      window.browser()->Navigate(address, nullptr, nullptr, nullptr, nullptr);
-      SysFreeString(address);
-    });
+    window.Run([&window, address = Utf8ToWide(*url)] { window.NavigateTo(address); });
     window.WaitUntilSettled();
     PanelDriver panel(window);
     if (panel.Open(PanelMode::Console)) {

@@ -367,14 +367,7 @@ int RunPage(std::span<char* const> args) {
       window.Run([&] { MoveWindow(window.frameWindow(), 0, 0, options->size->cx, options->size->cy, TRUE); });
     // The page loads once the add-on's debugger is there, so that its errors are captured.
     WaitForAddonDebugger(addon.module(), window, deadline);
-    const std::u16string address = Utf8ToWide(*url);
-    window.Run(
-        [&window, address] {
-          BSTR text = SysAllocString(address.c_str());
-          window.browser()->Navigate(text, nullptr, nullptr, nullptr, nullptr);
-          SysFreeString(text);
-        },
-        Left(deadline));
+    window.Run([&window, address = Utf8ToWide(*url)] { window.NavigateTo(address); }, Left(deadline));
     Description last;
     const bool settled = options->engine == "builtin" ? WaitUntilSettled(window, addon, options->settle, deadline, last)
                                                       : WaitUntilUnchanged(window, addon, deadline, last);
