@@ -18,13 +18,15 @@
 
 namespace ombrix::test {
 
-// `ombrix run --json` with the add-on registered in machine's registry, on page.
+// `ombrix run --json` with the add-on registered in machine's registry, on page. A settled page
+// ends the run at once; the time-out is for a sanitizer build on a loaded machine, where a big
+// library alone takes many seconds to load.
 inline ProgramResult RunOmbrix(const IsolatedMachine& machine, const std::filesystem::path& page,
                                std::vector<std::string> options = {}) {
-  std::vector<std::string> arguments = {"run", "--registry", machine.registry().string(), "--timeout", "20", "--json"};
+  std::vector<std::string> arguments = {"run", "--registry", machine.registry().string(), "--timeout", "60", "--json"};
   arguments.insert(arguments.end(), options.begin(), options.end());
   arguments.push_back(page.string());
-  return RunProgram(std::filesystem::path(OMBRIX_BINARY_DIR) / "bin/ombrix", arguments, std::chrono::seconds(90));
+  return RunProgram(std::filesystem::path(OMBRIX_BINARY_DIR) / "bin/ombrix", arguments, std::chrono::seconds(120));
 }
 
 // An expression evaluated in a page and the text of its value.
