@@ -231,6 +231,7 @@ TEST(MessageQueue, TimersFireOnTheirThread) {
   EXPECT_FALSE(KillTimer(window, 9));
 
   DWORD ownerThread = 0;
+  g_timerThread = 0;
   std::thread([&] {
     ownerThread = ThisThread();
     UINT_PTR id = SetTimer(nullptr, 0, 10, OnTimer);
@@ -294,6 +295,7 @@ LRESULT CountNotify(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST(MessageQueue, ANotifyMessageToAnotherThreadDoesNotWait) {
+  g_notified = 0;
   HWND target = nullptr;
   UiThread thread([&] { target = MakeWindow(CountNotify); });
   EXPECT_TRUE(SendNotifyMessageW(target, WM_USER, 3, 0));

@@ -210,6 +210,7 @@ TEST(WindowData, LongValuesAndExtraBytes) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_INDEX));
   EXPECT_EQ(GetWindowLongPtrW(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(DefWindowProcW));
   DestroyWindow(window);
+  EXPECT_TRUE(UnregisterClassW(u"WithExtra", nullptr));
 }
 
 WNDPROC g_original = nullptr;
