@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <set>
@@ -16,10 +17,12 @@
 
 namespace {
 
-constexpr auto kWait = std::chrono::seconds(5);
+// Generous: a loaded machine may take long to deliver a posted record.
+constexpr auto kWait = std::chrono::seconds(30);
 
-// What the notifier windows received, by thread.
+// What the notifier windows received, by thread; the signal tells of each arrival.
 std::mutex g_receivedLock;
+std::condition_variable g_receivedSignal;
 std::multiset<std::pair<DWORD, std::u16string>> g_received;
 
 LRESULT NotifierProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -27,6 +30,7 @@ LRESULT NotifierProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     std::unique_ptr<CJSErrorInfo> entry(reinterpret_cast<CJSErrorInfo*>(lParam));
     std::lock_guard lock(g_receivedLock);
     g_received.emplace(GetCurrentThreadId(), entry->m_strDescription);
+    g_receivedSignal.notify_all();
     return 0;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -96,18 +100,15 @@ bool PostError(DWORD threadId, const std::u16string& description) {
 }
 
 bool WaitForReceived(size_t count) {
-  auto deadline = std::chrono::steady_clock::now() + kWait;
-  while (std::chrono::steady_clock::now() < deadline) {
-    {
-      std::lock_guard lock(g_receivedLock);
-      if (g_received.size() >= count) return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
+  std::unique_lock lock(g_receivedLock);
+  return g_receivedSignal.wait_for(lock, kWait, [count] { return g_received.size() >= count; });
 }
 
 TEST(ThreadTables, TwoBrowserWindowsKeepTheirOwnEntries) {
+  {
+    std::lock_guard lock(g_receivedLock);
+    g_received.clear();  // what an earlier run received
+  }
   BrowserWindowThread first;
   BrowserWindowThread second;
   EXPECT_EQ(g_nBHOInstances, 2);
