@@ -14,7 +14,6 @@
 #include "addon/module/module_helpers.h"
 #include "platform/base/module.h"
 #include "platform/controls/toolbar.h"
-#include "platform/framework/resource_handle.h"
 #include "platform/gdi/window_capture.h"
 #include "platform/user/automation.h"
 #include "platform/user/dialog.h"
@@ -22,6 +21,7 @@
 #include "platform/user/window.h"
 #include "platform/user/window_position.h"
 #include "platform/user/window_tree.h"
+#include "tests/support/resource_module_scope.h"
 
 namespace ombrix::test {
 
@@ -65,10 +65,8 @@ class LoadedAddonModule {
     WCHAR path[1024] = {};
     GetModuleFileNameW(GetAddonModule(), path, 1024);
     m_module = LoadLibraryW(path);
-    AfxSetResourceHandle(GetAddonModule());
   }
   ~LoadedAddonModule() {
-    AfxSetResourceHandle(nullptr);
     if (m_module) FreeLibrary(m_module);
   }
   LoadedAddonModule(const LoadedAddonModule&) = delete;
@@ -76,6 +74,7 @@ class LoadedAddonModule {
 
  private:
   HMODULE m_module = nullptr;
+  ResourceModuleScope m_resources{GetAddonModule()};
 };
 
 // A top-level window standing for the panel or the notifier, with the product toolbar.

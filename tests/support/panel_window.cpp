@@ -4,7 +4,6 @@
 #include "addon/module/thread_tables.h"
 #include "platform/base/thread.h"
 #include "platform/com/apartment.h"
-#include "platform/framework/resource_handle.h"
 #include "platform/user/messages.h"
 #include "platform/user/window.h"
 #include "tests/support/queued_messages.h"
@@ -13,7 +12,6 @@ namespace ombrix::test {
 
 PanelWindow::PanelWindow() {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  AfxSetResourceHandle(GetAddonModule());
   m_parent = CreateWindowExW(0, u"Static", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 300, nullptr, nullptr,
                              nullptr, nullptr);
   g_mapThreadPageInfo.SetAt(GetCurrentThreadId(), &m_page);
@@ -30,7 +28,6 @@ PanelWindow::~PanelWindow() {
   g_mapThreadPageInfo.RemoveKey(GetCurrentThreadId());
   DestroyWindow(m_parent);
   Pump();
-  AfxSetResourceHandle(nullptr);
   CoUninitialize();
 }
 

@@ -4,8 +4,10 @@
 
 #include <memory>
 
+#include "addon/module/module_helpers.h"
 #include "addon/module/page_info.h"
 #include "addon/panel/dialog_panel_info.h"
+#include "tests/support/resource_module_scope.h"
 
 namespace ombrix::test {
 
@@ -26,6 +28,7 @@ class PanelWindow {
   static void Pump();
 
  private:
+  ResourceModuleScope m_resources{GetAddonModule()};
   HWND m_parent = nullptr;
   CJSPageInfo m_page;
   std::unique_ptr<CDialogPanelInfo> m_panel;

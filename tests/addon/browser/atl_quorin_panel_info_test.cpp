@@ -16,11 +16,11 @@
 #include "platform/base/text_conversion.h"
 #include "platform/com/apartment.h"
 #include "platform/com/service_provider.h"
-#include "platform/framework/resource_handle.h"
 #include "platform/user/focus.h"
 #include "platform/user/window.h"
 #include "platform/user/window_position.h"
 #include "platform/user/window_tree.h"
+#include "tests/support/resource_module_scope.h"
 #include "tests/support/web_browser_stub.h"
 
 namespace {
@@ -92,7 +92,6 @@ class Band : public ::testing::Test {
  protected:
   void SetUp() override {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    AfxSetResourceHandle(GetAddonModule());
     parent = CreateWindowExW(0, u"Static", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 300, nullptr, nullptr,
                              nullptr, nullptr);
     ASSERT_EQ(ComObject<CATLQuorinPanelInfo>::CreateInstance(g_comModule, nullptr, IID_IUnknown,
@@ -108,13 +107,13 @@ class Band : public ::testing::Test {
     band.Reset();
     identity.Reset();
     DestroyWindow(parent);
-    AfxSetResourceHandle(nullptr);
     CoUninitialize();
   }
   HRESULT SiteWith(Site& site) { return identity.As<IObjectWithSite>()->SetSite(static_cast<IOleWindow*>(&site)); }
   // Sites live as long as the test: the band may keep one after a failed siting.
   Site& MakeSite(SiteParts parts, HWND window) { return sites.emplace_back(parts, window, &browser); }
 
+  ombrix::test::ResourceModuleScope resources{GetAddonModule()};
   HWND parent = nullptr;
   Browser browser;
   ComPtr<IUnknown> identity;

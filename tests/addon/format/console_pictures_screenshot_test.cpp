@@ -12,13 +12,13 @@
 #include "addon/module/module_helpers.h"
 #include "platform/com/com_ptr.h"
 #include "platform/framework/gdi_objects.h"
-#include "platform/framework/resource_handle.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/png_output.h"
 #include "platform/gdi/window_capture.h"
 #include "tests/platform/controls/control_host.h"
 #include "tests/support/picture_data.h"
+#include "tests/support/resource_module_scope.h"
 
 namespace {
 
@@ -44,7 +44,6 @@ void KeepArtefact(HBITMAP picture, const std::string& name) {
 class ConsolePicturesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AfxSetResourceHandle(GetAddonModule());
     font.CreateFont(14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, u"Courier New");
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, font);
@@ -52,8 +51,6 @@ class ConsolePicturesTest : public ::testing::Test {
     SelectObject(dc, old);
     DeleteDC(dc);
   }
-  void TearDown() override { AfxSetResourceHandle(nullptr); }
-
   HWND MakeView(DWORD style) {
     HWND view = host.add(RICHEDIT_CLASSA, u"", ES_MULTILINE | ES_READONLY | style, 4009, {0, 0, 400, 200});
     SendMessageW(view, WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(font)), TRUE);
@@ -90,6 +87,7 @@ class ConsolePicturesTest : public ::testing::Test {
   // The top of line + 1 in the view.
   static LONG LineBottom(HWND view, int line) { return PosFromChar(view, LineStart(view, line + 1)).y; }
 
+  ombrix::test::ResourceModuleScope resources{GetAddonModule()};
   ombrix::test::ControlHost host{420, 220};
   CFont font;
   TEXTMETRICW metrics{};

@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "addon/module/module_helpers.h"
-#include "platform/framework/resource_handle.h"
+#include "tests/support/resource_module_scope.h"
 
 namespace {
 
 class ImageListExTest : public ::testing::Test {
  protected:
-  void SetUp() override { AfxSetResourceHandle(GetAddonModule()); }
-  void TearDown() override { AfxSetResourceHandle(nullptr); }
+  ombrix::test::ResourceModuleScope resources{GetAddonModule()};
 };
 
 }  // namespace
@@ -37,7 +36,7 @@ TEST_F(ImageListExTest, AMissingBitmapFailsTheCreation) {
   CImageListEx list;
   EXPECT_FALSE(list.Create(9999, 16, 1, RGB(255, 255, 255), ILC_COLOR24));
   EXPECT_EQ(list.GetSafeHandle(), nullptr);
-  AfxSetResourceHandle(nullptr);
+  const ombrix::test::ResourceModuleScope executable(nullptr);
   CImageListEx elsewhere;
   EXPECT_FALSE(elsewhere.Create(4002, 16, 1, RGB(255, 255, 255), ILC_COLOR24)) << "the executable has no such bitmap";
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/framework/resource_handle.h"
+#include "tests/support/resource_module_scope.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ std::u16string Text(HMENU menu, UINT id) {
 }  // namespace
 
 TEST(LoadMenuWithStrings, ItemsWithoutStringsKeepTheirTextsAndOthersTakeTheString) {
-  AfxSetResourceHandle(nullptr);  // the test program's own resources
+  const ombrix::test::ResourceModuleScope executable(nullptr);  // the test program's own resources
   CMenu menu;
   ASSERT_EQ(LoadMenuWithStrings(menu, 1001), 1);
   CMenu* popup = menu.GetSubMenu(0);

@@ -16,7 +16,6 @@
 #include "platform/base/thread.h"
 #include "platform/controls/rich_edit.h"
 #include "platform/controls/tree_view.h"
-#include "platform/framework/resource_handle.h"
 #include "platform/gdi/png_output.h"
 #include "platform/gdi/window_capture.h"
 #include "platform/inet/url_cache.h"
@@ -26,6 +25,7 @@
 #include "tests/support/document_browser.h"
 #include "tests/support/panel_window.h"
 #include "tests/support/picture_data.h"
+#include "tests/support/resource_module_scope.h"
 
 namespace ombrix::test {
 namespace {
@@ -81,8 +81,8 @@ std::unique_ptr<CJSErrorInfo> Error(int kind, int line, int column, int length, 
 
 class SourceMode : public ::testing::Test {
  protected:
+  ombrix::test::ResourceModuleScope resources{GetAddonModule()};
   void SetUp() override {
-    AfxSetResourceHandle(GetAddonModule());
     g_mapThreadPageInfo.SetAt(GetCurrentThreadId(), &page);
     parent = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 900, 420, nullptr, nullptr, nullptr, nullptr);
   }

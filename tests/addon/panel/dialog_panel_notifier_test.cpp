@@ -8,22 +8,20 @@
 #include "addon/module/module_helpers.h"
 #include "platform/controls/image_list.h"
 #include "platform/controls/toolbar.h"
-#include "platform/framework/resource_handle.h"
 #include "platform/user/messages.h"
 #include "platform/user/window.h"
+#include "tests/support/resource_module_scope.h"
 
 namespace {
 
 class NotifierBar : public ::testing::Test {
  protected:
   void SetUp() override {
-    AfxSetResourceHandle(GetAddonModule());
     ASSERT_TRUE(bar.Create(nullptr));
     toolbar = GetDlgItem(bar.GetSafeHwnd(), kNotifierProductToolbar);
     ASSERT_NE(toolbar, nullptr);
   }
-  void TearDown() override { AfxSetResourceHandle(nullptr); }
-
+  ombrix::test::ResourceModuleScope resources{GetAddonModule()};
   CDialogPanelNotifier bar;
   HWND toolbar = nullptr;
 };

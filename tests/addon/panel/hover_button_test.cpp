@@ -4,12 +4,12 @@
 
 #include "addon/module/module_helpers.h"
 #include "platform/controls/owner_draw.h"
-#include "platform/framework/resource_handle.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/objects.h"
 #include "platform/user/messages.h"
 #include "platform/user/window.h"
+#include "tests/support/resource_module_scope.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ COLORREF DrawnColour(CHoverButton& button, UINT state) {
 }
 
 TEST(HoverButton, ShowsThePressedHoveredOrNormalFrame) {
-  AfxSetResourceHandle(GetAddonModule());
+  const ombrix::test::ResourceModuleScope resources(GetAddonModule());
   HWND parent = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
   HWND window = CreateWindowExW(0, u"Button", u"", WS_CHILD | BS_OWNERDRAW, 5, 5, 30, 30, parent, nullptr, nullptr, nullptr);
   CHoverButton button;

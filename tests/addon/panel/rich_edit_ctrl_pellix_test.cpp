@@ -11,7 +11,6 @@
 #include "platform/base/global_memory.h"
 #include "platform/controls/menu.h"
 #include "platform/controls/popup_menu.h"
-#include "platform/framework/resource_handle.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/font.h"
@@ -22,6 +21,7 @@
 #include "platform/user/input.h"
 #include "platform/user/window_tree.h"
 #include "addon/res/rich_edit_menu_ids.h"
+#include "tests/support/resource_module_scope.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ std::u16string TextOf(HWND window) {
 
 class PellixView : public ::testing::Test {
  protected:
+  ombrix::test::ResourceModuleScope resources{GetAddonModule()};
   void SetUp() override {
-    AfxSetResourceHandle(GetAddonModule());
     font.CreateFont(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, FIXED_PITCH, u"Courier New");
     parent = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
   }

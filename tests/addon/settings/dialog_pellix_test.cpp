@@ -3,16 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/framework/resource_handle.h"
 #include "addon/settings/browser_version.h"
 #include "addon/settings/property_sheet_pellix.h"
 #include "tests/addon/settings/pellix_operator.h"
 #include "tests/support/dialog_operator.h"
+#include "tests/support/resource_module_scope.h"
 
 using namespace ombrix::test;
 
 TEST(DialogPellixStandardRun, WithoutVersionEightTheDialogRunsDirectly) {
-  AfxSetResourceHandle(nullptr);
+  const ombrix::test::ResourceModuleScope executable(nullptr);
   EXPECT_FALSE(IsBrowserVersion8OrLater());
   CTestPellixDialog dialog;
   INT_PTR answer = 0;
@@ -38,7 +38,7 @@ TEST(DialogPellixStandardRun, APropertySheetRunsDirectlyAndAnswersItsButton) {
   };
   for (const Case& c : {Case{u"Test sheet", IDOK, true}, Case{u"Cancelled sheet", IDCANCEL, false}}) {
     SCOPED_TRACE(c.button);
-    AfxSetResourceHandle(nullptr);
+    const ombrix::test::ResourceModuleScope executable(nullptr);
     CTestPage page;
     CPropertySheetPellix sheet(c.title, nullptr, 0);
     sheet.AddPage(&page);

@@ -7,15 +7,15 @@
 #include <thread>
 
 #include "platform/controls/activation_context.h"
-#include "platform/framework/resource_handle.h"
 #include "addon/settings/browser_version.h"
 #include "addon/settings/property_sheet_pellix.h"
 #include "tests/addon/settings/pellix_operator.h"
+#include "tests/support/resource_module_scope.h"
 
 using namespace ombrix::test;
 
 TEST(DialogPellixHostBox, TheHostBoxIsNeverShownAndTheResultIsTheInnerRuns) {
-  AfxSetResourceHandle(nullptr);
+  const ombrix::test::ResourceModuleScope executable(nullptr);
   ASSERT_TRUE(IsBrowserVersion8OrLater());
   CTestPellixDialog dialog;
   std::atomic<bool> hostSeen{false}, hostVisible{false};
@@ -40,7 +40,7 @@ TEST(DialogPellixHostBox, TheHostBoxIsNeverShownAndTheResultIsTheInnerRuns) {
 }
 
 TEST(DialogPellixHostBox, APropertySheetRunsInTheHiddenHostAndReturnsItsResult) {
-  AfxSetResourceHandle(nullptr);
+  const ombrix::test::ResourceModuleScope executable(nullptr);
   CTestPage page;
   CPropertySheetPellix sheet(u"Host sheet", nullptr, 0);
   sheet.AddPage(&page);
