@@ -56,7 +56,7 @@ void BM_LayOutAndPaintAMegabytePage(benchmark::State& state) {
   Canvas canvas;
   int width = 1024;
   for (auto _ : state) {
-    ombrix::host::render::PagePainter painter([](const std::string&) {});
+    ombrix::host::render::PagePainter painter;
     // Another width each time, so that nothing of a previous layout is reused.
     width = width == 1024 ? 1000 : 1024;
     painter.Layout(page, width, 768);
@@ -115,7 +115,7 @@ void BM_LayOutAndPaintAPageOfPictures(benchmark::State& state) {
   PictureSource source;
   Canvas canvas;
   for (auto _ : state) {
-    ombrix::host::render::PagePainter painter([](const std::string&) {});
+    ombrix::host::render::PagePainter painter;
     painter.SetSource(&source);
     painter.Layout(page, 1024, 768);
     painter.Paint(canvas.dc(), 0, Canvas::kView);
@@ -128,7 +128,7 @@ void BM_PaintAViewOfPictures(benchmark::State& state) {
   const std::string page = PicturePage();
   PictureSource source;
   Canvas canvas;
-  ombrix::host::render::PagePainter painter([](const std::string&) {});
+  ombrix::host::render::PagePainter painter;
   painter.SetSource(&source);
   painter.Layout(page, 1024, 768);
   int top = 0;

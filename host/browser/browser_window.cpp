@@ -14,6 +14,7 @@
 #include "host/settle/settle_signal.h"
 #include "host/browser/web_browser_object.h"
 #include "host/render/page_view.h"
+#include "host/page/user_input.h"
 #include "host/dom/document_object.h"
 #include "host/dom/written_markup.h"
 #include "host/script/script_heap.h"
@@ -59,6 +60,7 @@ void RegisterClasses(WNDPROC frameProcedure) {
     WNDCLASSEXW view{};
     view.lpfnWndProc = PlainProcedure;
     view.lpszClassName = kDocumentViewClass;
+    view.style = CS_DBLCLKS;  // the page hears of double clicks
     // The page area is erased to the window colour, so what is hidden in it does not stay drawn.
     view.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
     RegisterClassExW(&view);
@@ -177,6 +179,7 @@ void BrowserWindow::ShowPagesInView() {
       m_documentView, std::make_unique<BrowserPageSource>(*this, m_browser), [this](const std::string& href) { FollowLink(href); });
   // The status line shows the link under the mouse.
   if (m_chrome) m_pageView->OnHover([this](const std::string& href) { m_chrome->ShowStatus(Utf8ToWide(href)); });
+  m_pageView->OnInput(page::DeliverViewInput);
 }
 
 void BrowserWindow::NavigateTo(const std::u16string& address) {

@@ -187,6 +187,8 @@ page::PageHooks PageWindow::Hooks() {
   hooks.post = [self](std::function<void()> task) {
     if (const auto window = self.lock()) (*window)->m_host.PostTask(std::move(task));
   };
+  // The browser window outlives its pages' objects, which drop this hook before they go.
+  hooks.postFromAnyThread = [host = &m_host](std::function<void()> task) { host->PostTask(std::move(task)); };
   hooks.fetch = [loader = LoaderSettings{}](const inet::FetchRequest& request) {
     inet::FetchSettings settings;
     settings.connectTimeout = loader.connectTimeout;
@@ -212,6 +214,7 @@ void PageWindow::LoadScript(std::u16string url, std::function<void(bool loaded)>
 
 void PageWindow::DocumentParsed() {
   if (closed()) return;
+  m_objects->IndexFrames();
   m_objects->FireDocumentEvent("readystatechange", false);
   m_objects->FireDocumentEvent("DOMContentLoaded", true);
 }

@@ -597,7 +597,7 @@ void SelectOption(Node& select, Node* chosen) {
 
 duk_ret_t GetValue(duk_context* context) {
   Node& node = ThisElement(context).node;
-  if (node.IsElement("textarea")) return ReturnText(context, node.TextContent());
+  if (node.IsElement("textarea")) return ReturnText(context, TextFieldValue(node));
   if (node.IsElement("option")) return ReturnText(context, OptionValue(node));
   if (node.IsElement("select")) {
     const auto options = Options(node);
@@ -613,14 +613,12 @@ duk_ret_t GetValue(duk_context* context) {
 duk_ret_t SetValue(duk_context* context) {
   const Bound self = ThisElement(context);
   std::string value = NullableTextAt(context, 0);
-  if (self.node.IsElement("textarea")) {
-    ReplaceChildrenWithText(self.page, self.node, std::move(value));
-  } else if (self.node.IsElement("select")) {
+  if (self.node.IsElement("select")) {
     const auto options = Options(self.node);
     const auto chosen = std::find_if(options.begin(), options.end(), [&](Node* option) { return OptionValue(*option) == value; });
     SelectOption(self.node, chosen == options.end() ? nullptr : *chosen);
   } else {
-    self.node.SetAttribute("value", std::move(value));
+    SetTextFieldValue(self.page, self.node, std::move(value));
   }
   return 0;
 }
@@ -815,25 +813,10 @@ duk_ret_t DeleteRow(duk_context* context) {
   return 0;
 }
 
-// click(): a checkbox or radio button changes first, and changes back when a listener cancels.
 duk_ret_t Click(duk_context* context) {
   const Bound self = ThisElement(context);
-  const std::string type = dom::ToLowerAscii(self.node.AttributeOr("type"));
-  const bool toggles = self.node.IsElement("input") && (type == "checkbox" || type == "radio");
-  const bool wasChecked = self.node.FindAttribute("checked") != nullptr;
-  if (toggles) {
-    SetPresence(self.node, "checked", type == "radio" || !wasChecked);
-    if (type == "radio") UncheckGroup(self.page, self.node);
-  }
-  duk_push_this(context);
-  const duk_idx_t target = duk_get_top_index(context);
   PushEvent(context, self.page, "click", true, true);
-  const bool proceeded = DispatchEvent(context, self.page, target);
-  if (toggles && !proceeded) SetPresence(self.node, "checked", wasChecked);
-  if (toggles && proceeded && wasChecked != (self.node.FindAttribute("checked") != nullptr)) {
-    PushEvent(context, self.page, "change", true, false);
-    DispatchEvent(context, self.page, target);
-  }
+  DispatchClick(context, self.page, self.node);
   return 0;
 }
 
@@ -961,6 +944,43 @@ constexpr Method kHtmlElementMethods[] = {
 };
 
 }  // namespace
+
+std::string TextFieldValue(const Node& field) {
+  return field.IsElement("textarea") ? field.TextContent() : field.AttributeOr("value");
+}
+
+void SetTextFieldValue(PageObjects& page, Node& field, std::string value) {
+  if (field.IsElement("textarea")) {
+    ReplaceChildrenWithText(page, field, std::move(value));
+  } else {
+    field.SetAttribute("value", std::move(value));
+  }
+}
+
+bool DispatchClick(duk_context* context, PageObjects& page, Node& element) {
+  const duk_idx_t event = duk_get_top_index(context);
+  const std::string type = dom::ToLowerAscii(element.AttributeOr("type"));
+  const bool toggles = element.IsElement("input") && (type == "checkbox" || type == "radio");
+  const bool wasChecked = element.FindAttribute("checked") != nullptr;
+  if (toggles) {
+    SetPresence(element, "checked", type == "radio" || !wasChecked);
+    if (type == "radio") UncheckGroup(page, element);
+  }
+  page.PushNode(context, &element);
+  duk_dup(context, event);
+  const bool proceeded = DispatchEvent(context, page, -2);
+  duk_pop_2(context);
+  if (toggles && !proceeded) SetPresence(element, "checked", wasChecked);
+  if (toggles && proceeded && wasChecked != (element.FindAttribute("checked") != nullptr)) {
+    page.PushNode(context, &element);
+    PushEvent(context, page, "change", true, false);
+    duk_push_true(context);  // the browser's own, as the toggle is
+    duk_put_prop_literal(context, -2, "isTrusted");
+    DispatchEvent(context, page, -2);
+    duk_pop_2(context);
+  }
+  return proceeded;
+}
 
 void InstallElementMembers(duk_context* context, PageObjects& page) {
   AddMembers(context, page, PrototypeKind::Element, kElementAccessors, kElementMethods);

@@ -56,6 +56,14 @@ void PushStaticList(duk_context* context, PageObjects& page, const std::vector<d
 void PushEvent(duk_context* context, PageObjects& page, std::string_view type, bool bubbles, bool cancelable);
 bool DispatchEvent(duk_context* context, PageObjects& page, duk_idx_t target);
 
+// Clicks and text fields (element_members.cpp): a click at element (its click() method, or the
+// user's) with the click event at the top of the stack, which stays: a checkbox or radio
+// button changes first and changes back when a listener cancels, else tells of its change;
+// answers whether no listener cancelled. The value of an input or textarea.
+bool DispatchClick(duk_context* context, PageObjects& page, dom::Node& element);
+std::string TextFieldValue(const dom::Node& field);
+void SetTextFieldValue(PageObjects& page, dom::Node& field, std::string value);
+
 // Tree changes (node_members.cpp): after node entered a tree, the scripts it brings into the
 // document run; a node's children replaced by a text; a copy of a node (with its subtree).
 void NodeInserted(PageObjects& page, dom::Node& node);

@@ -1,8 +1,13 @@
 #include "host/page/page_objects.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "host/dom/document_object.h"
+#include "host/dom/html_document.h"
 #include "host/page/binding_support.h"
 #include "host/page/page_bindings.h"
+#include "host/page/storage_events.h"
 #include "host/script/engine_state.h"
 #include "host/script/script_window.h"
 #include "host/script/variant_bridge.h"
@@ -12,6 +17,7 @@ namespace ombrix::host::page {
 namespace {
 
 thread_local std::unordered_set<PageObjects*> livePages;
+std::atomic<std::uint64_t> nextSerial{1};
 
 constexpr const char* kKeptKey = DUK_HIDDEN_SYMBOL("kept");
 constexpr const char* kWaitingKey = DUK_HIDDEN_SYMBOL("waiting");
@@ -39,6 +45,19 @@ constexpr PrototypeSpec kPrototypes[] = {
 };
 
 duk_ret_t IllegalConstructor(duk_context* context) { return duk_type_error(context, "Illegal constructor"); }
+
+constexpr const char* kFrameIndexKey = DUK_HIDDEN_SYMBOL("frameIndex");
+
+// window[i]: frames[i], read through the window's frames (the same object every time).
+duk_ret_t GetFrameByIndex(duk_context* context) {
+  duk_push_current_function(context);
+  duk_get_prop_string(context, -1, kFrameIndexKey);
+  const auto index = static_cast<duk_uarridx_t>(duk_get_uint(context, -1));
+  duk_push_this(context);
+  duk_get_prop_literal(context, -1, "frames");
+  duk_get_prop_index(context, -1, index);
+  return 1;
+}
 
 PrototypeKind KindOf(const dom::Node& node) {
   switch (node.type()) {
@@ -85,7 +104,8 @@ bool ComToNode(duk_context* context, IDispatch* object) {
 }  // namespace
 
 PageObjects::PageObjects(script::ScriptWindow& window, dom::DocumentObject& document, PageHooks hooks)
-    : m_window(window),
+    : m_serial(nextSerial++),
+      m_window(window),
       m_context(static_cast<duk_context*>(window.context())),
       m_document(document),
       m_hooks(std::move(hooks)) {
@@ -118,9 +138,11 @@ PageObjects::PageObjects(script::ScriptWindow& window, dom::DocumentObject& docu
   PushNode(context, &document.document().root());
   duk_put_prop_literal(context, -2, "document");
   duk_pop(context);
+  ListenForStorageChanges(*this);
 }
 
 PageObjects::~PageObjects() {
+  StopListeningForStorageChanges(*this);
   livePages.erase(this);
   duk_context* context = m_context;
   duk_push_global_object(context);
@@ -149,6 +171,17 @@ dom::Node* PageObjects::CreateDocument(const std::string& title) {
 }
 
 bool PageObjects::IsLive(const PageObjects* page) { return livePages.contains(const_cast<PageObjects*>(page)); }
+
+PageObjects* PageObjects::Showing(const dom::HtmlDocument& document) {
+  const auto it = std::find_if(livePages.begin(), livePages.end(),
+                               [&](PageObjects* page) { return &page->m_document.document() == &document; });
+  return it == livePages.end() ? nullptr : *it;
+}
+
+PageObjects* PageObjects::LiveWithSerial(std::uint64_t serial) {
+  const auto it = std::find_if(livePages.begin(), livePages.end(), [&](const PageObjects* page) { return page->m_serial == serial; });
+  return it == livePages.end() ? nullptr : *it;
+}
 
 void PageObjects::MakePrototypes() {
   duk_context* context = m_context;
@@ -233,6 +266,20 @@ std::size_t PageObjects::FindOrAddList(dom::Node* root, int kind, const std::str
   if (inserted) m_lists.push_back({root, kind, key, {}});
   *added = inserted;
   return it->second;
+}
+
+void PageObjects::IndexFrames() {
+  duk_context* context = m_context;
+  const std::size_t count = m_document.document().FrameElements().size();
+  PushGlobal(context);
+  for (std::size_t i = 0; i < count; ++i) {
+    duk_push_uint(context, static_cast<duk_uint_t>(i));
+    duk_push_c_function(context, GetFrameByIndex, 0);
+    duk_push_uint(context, static_cast<duk_uint_t>(i));
+    duk_put_prop_string(context, -2, kFrameIndexKey);
+    duk_def_prop(context, -3, DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_SET_CONFIGURABLE | DUK_DEFPROP_CLEAR_ENUMERABLE);
+  }
+  duk_pop(context);
 }
 
 void PageObjects::FireDocumentEvent(std::string_view type, bool bubbles) {

@@ -23,6 +23,7 @@ struct duk_hthread;
 
 namespace ombrix::dom {
 class DocumentObject;
+class HtmlDocument;
 class Node;
 }  // namespace ombrix::dom
 
@@ -43,6 +44,9 @@ struct PageHooks {
   std::function<IDispatch*(const dom::Node& frameElement)> frameWindow;
   // Runs task later, in a task of the window's own.
   std::function<void(std::function<void()> task)> post;
+  // As post, but callable from any thread while the page lives (the task itself must check
+  // that its page still does).
+  std::function<void(std::function<void()> task)> postFromAnyThread;
   // Performs a script's request (XMLHttpRequest) with the loader's time-outs.
   std::function<inet::FetchResult(const inet::FetchRequest& request)> fetch;
   std::u16string userAgent;
@@ -64,9 +68,16 @@ class PageObjects {
   void FireDocumentEvent(std::string_view type, bool bubbles);
   void FireWindowEvent(std::string_view type);
   void FireNodeEvent(dom::Node* node, std::string_view type, bool bubbles);
+  // Once the document is parsed: window[i] reads frames[i] for each of its frame elements.
+  void IndexFrames();
 
   // For the bindings.
   static bool IsLive(const PageObjects* page);
+  // The live page of this thread with that serial number (unique in the process), or null.
+  static PageObjects* LiveWithSerial(std::uint64_t serial);
+  // The live page of this thread that shows document, or null.
+  static PageObjects* Showing(const dom::HtmlDocument& document);
+  std::uint64_t serial() const { return m_serial; }
   dom::DocumentObject& document() { return m_document; }
   // The document whose root is documentNode: the page's own, or one that a script made.
   dom::DocumentObject& DocumentOf(const dom::Node& documentNode);
@@ -94,6 +105,15 @@ class PageObjects {
   LiveList& List(std::size_t index) { return m_lists[index]; }
   dom::Node* activeElement() const { return m_activeElement; }
   void SetActiveElement(dom::Node* element) { m_activeElement = element; }
+  // What the user's input left behind (user_input.cpp).
+  struct InputState {
+    dom::Node* hovered = nullptr;  // the element under the mouse
+    dom::Node* pressed = nullptr;  // where the left button went down
+    bool doubleClicked = false;    // that press was a double click's second
+    std::string valueAtFocus;      // of the focused text field, when it got the focus
+    char16_t highSurrogate = 0;    // the first half of a character being typed
+  };
+  InputState& input() { return m_input; }
   // Values that wait for something the browser does later (a request under way, a message),
   // by number.
   unsigned KeepUntilDone(duk_hthread* context);  // the value at the top
@@ -105,6 +125,7 @@ class PageObjects {
  private:
   void MakePrototypes();
 
+  const std::uint64_t m_serial;
   script::ScriptWindow& m_window;
   duk_hthread* m_context;
   dom::DocumentObject& m_document;
@@ -119,6 +140,7 @@ class PageObjects {
   unsigned m_kept = 0;
   unsigned m_nextWaiting = 0;
   dom::Node* m_activeElement = nullptr;
+  InputState m_input;
 };
 
 }  // namespace ombrix::host::page

@@ -1,5 +1,6 @@
 // localStorage and sessionStorage: proxies over the page origin's items, so that both the
-// methods (getItem, setItem, ...) and plain properties (localStorage.name = ...) reach them.
+// methods (getItem, setItem, ...) and plain properties (localStorage.name = ...) reach them;
+// each change is announced to the origin's other pages (storage_events.h).
 #include <optional>
 
 #include "host/dom/document_object.h"
@@ -8,6 +9,7 @@
 #include "host/page/binding_support.h"
 #include "host/page/page_bindings.h"
 #include "host/page/storage_database.h"
+#include "host/page/storage_events.h"
 #include "platform/base/text_conversion.h"
 
 namespace ombrix::host::page {
@@ -19,6 +21,29 @@ constexpr const char* kHandlerKey = DUK_HIDDEN_SYMBOL("storageHandler");
 struct Area {
   StorageDatabase& database;
   std::string origin;
+  PageObjects& page;
+  bool session;
+
+  // Changes an item (none: removes it); the other pages of the origin hear of a real change.
+  void Change(const std::string& key, std::optional<std::string> value) {
+    std::optional<std::string> old = database.Get(origin, key);
+    if (old == value) return;
+    if (value) {
+      database.Set(origin, key, *value);
+    } else {
+      database.Remove(origin, key);
+    }
+    Announce({session, key, std::move(old), std::move(value), {}});
+  }
+  void Clear() {
+    if (database.Keys(origin).empty()) return;
+    database.Clear(origin);
+    Announce({session, std::nullopt, std::nullopt, std::nullopt, {}});
+  }
+  void Announce(StorageChange change) {
+    change.url = WideToUtf8(page.document().document().url());
+    AnnounceStorageChange(page, origin, std::move(change));
+  }
 };
 
 // The area of the storage object (a proxy's target, or the proxy) at index.
@@ -31,7 +56,7 @@ std::optional<Area> AreaAt(duk_context* context, duk_idx_t index) {
   duk_pop_2(context);
   if (!PageObjects::IsLive(page)) return std::nullopt;
   return Area{session ? StorageDatabase::Session() : StorageDatabase::Local(),
-              dom::SplitUrl(WideToUtf8(page->document().document().url())).origin};
+              dom::SplitUrl(WideToUtf8(page->document().document().url())).origin, *page, session};
 }
 
 Area ThisArea(duk_context* context) {
@@ -62,19 +87,19 @@ duk_ret_t GetItem(duk_context* context) {
 
 duk_ret_t SetItem(duk_context* context) {
   Area area = ThisArea(context);
-  area.database.Set(area.origin, TextAt(context, 0), TextAt(context, 1));
+  area.Change(TextAt(context, 0), TextAt(context, 1));
   return 0;
 }
 
 duk_ret_t RemoveItem(duk_context* context) {
   Area area = ThisArea(context);
-  area.database.Remove(area.origin, TextAt(context, 0));
+  area.Change(TextAt(context, 0), std::nullopt);
   return 0;
 }
 
 duk_ret_t Clear(duk_context* context) {
   Area area = ThisArea(context);
-  area.database.Clear(area.origin);
+  area.Clear();
   return 0;
 }
 
@@ -106,7 +131,7 @@ duk_ret_t GetTrap(duk_context* context) {
 duk_ret_t SetTrap(duk_context* context) {
   auto area = AreaAt(context, 0);
   if (area && IsPlainKey(context, 1)) {
-    area->database.Set(area->origin, TextAt(context, 1), TextAt(context, 2));
+    area->Change(TextAt(context, 1), TextAt(context, 2));
   }
   duk_push_true(context);
   return 1;
@@ -121,7 +146,7 @@ duk_ret_t HasTrap(duk_context* context) {
 
 duk_ret_t DeleteTrap(duk_context* context) {
   auto area = AreaAt(context, 0);
-  if (area && IsPlainKey(context, 1)) area->database.Remove(area->origin, TextAt(context, 1));
+  if (area && IsPlainKey(context, 1)) area->Change(TextAt(context, 1), std::nullopt);
   duk_push_true(context);
   return 1;
 }

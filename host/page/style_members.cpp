@@ -1,12 +1,16 @@
 // Style: element.style over the element's style attribute (so that copies, serialisation and
-// cssText agree), and the computed style, which adds what the element's kind displays as to
-// the declarations. Both are proxies: any property name of CSS reads as its value or "".
+// cssText agree), and the computed style: the layout's values where the page is laid out
+// (its style sheets applied), else the declarations with what the element's kind displays as.
+// Both are proxies: any property name of CSS reads as its value or "".
 #include <algorithm>
 #include <array>
 #include <optional>
 
 #include "host/page/binding_support.h"
+#include "host/dom/document_object.h"
+#include "host/dom/html_document.h"
 #include "host/page/page_bindings.h"
+#include "host/render/element_layout.h"
 
 namespace ombrix::host::page {
 namespace {
@@ -149,7 +153,7 @@ std::string ValueOf(const Node& element, const std::string& hyphen, bool compute
   static constexpr std::pair<std::string_view, std::string_view> kInitial[] = {
       {"visibility", "visible"}, {"position", "static"}, {"float", "none"}, {"opacity", "1"},
       {"overflow", "visible"},   {"width", "auto"},      {"height", "auto"}, {"z-index", "auto"},
-      {"box-sizing", "content-box"},
+      {"box-sizing", "content-box"}, {"background-color", "rgba(0, 0, 0, 0)"},
   };
   if (hyphen == "display") return std::string(DefaultDisplay(element));
   for (const auto& [name, value] : kInitial) {
@@ -176,18 +180,38 @@ void SetValue(Node& element, const std::string& hyphen, std::string value) {
   }
 }
 
+bool IsInADocument(const Node& node) {
+  const Node* at = &node;
+  while (at->parent()) at = at->parent();
+  return at->type() == dom::NodeType::Document;
+}
+
 struct StyleTarget {
   Node* element;
   bool computed;
+  PageObjects* page;
 };
 
 std::optional<StyleTarget> TargetAt(duk_context* context, duk_idx_t index) {
-  Node* element = NodeAt(context, index);
+  PageObjects* page = nullptr;
+  Node* element = NodeAt(context, index, &page);
   if (element == nullptr) return std::nullopt;
   duk_get_prop_string(context, index, kIsComputedKey);
   const bool computed = duk_to_boolean(context, -1);
   duk_pop(context);
-  return StyleTarget{element, computed};
+  return StyleTarget{element, computed, page};
+}
+
+// The declared value, or for the computed style the layout's (which applied the page's style
+// sheets) where the element is laid out, else what the declarations and defaults give.
+// An element out of every document has no computed style.
+std::string StyleValue(const StyleTarget& target, const std::string& hyphen) {
+  if (target.computed && !IsInADocument(*target.element)) return {};
+  render::ElementLayout* layout = target.computed ? render::LayoutOf(target.page->document().document()) : nullptr;
+  if (layout) {
+    if (auto value = layout->StyleOf(*target.element, hyphen)) return *value;
+  }
+  return ValueOf(*target.element, hyphen, target.computed);
 }
 
 bool IsPlainKey(duk_context* context, duk_idx_t key) { return duk_is_string(context, key) && !duk_is_symbol(context, key); }
@@ -222,7 +246,7 @@ duk_ret_t GetTrap(duk_context* context) {
     }
   } else {
     const std::string hyphen = HyphenName(key);
-    const std::string value = ValueOf(element, hyphen, target->computed);
+    const std::string value = StyleValue(*target, hyphen);
     if (value.empty() && !IsProperty(hyphen)) return duk_push_undefined(context), 1;
     PushText(context, value);
   }
@@ -282,7 +306,7 @@ StyleTarget ThisStyle(duk_context* context) {
 
 duk_ret_t GetPropertyValue(duk_context* context) {
   const StyleTarget target = ThisStyle(context);
-  PushText(context, ValueOf(*target.element, dom::ToLowerAscii(TextAt(context, 0)), target.computed));
+  PushText(context, StyleValue(target, dom::ToLowerAscii(TextAt(context, 0))));
   return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string_view>
@@ -82,8 +83,7 @@ bool Drawn(const litehtml::border& side) {
 
 class PagePainter::Container final : public litehtml::document_container {
  public:
-  explicit Container(std::function<void(const std::string&)> activate)
-      : m_activate(std::move(activate)), m_measure(CreateCompatibleDC(nullptr)) {
+  Container() : m_measure(CreateCompatibleDC(nullptr)) {
     m_context.load_master_stylesheet(DefaultStyleSheet());
   }
   ~Container() {
@@ -146,12 +146,20 @@ class PagePainter::Container final : public litehtml::document_container {
     return {};
   }
 
-  std::optional<ElementBox> BoxOf(std::size_t index, const std::string& tagName) {
+  std::optional<std::size_t> ElementAt(int x, int y, int top) {
     if (!m_document) return std::nullopt;
+    litehtml::element::ptr element = m_document->root()->get_element_by_point(x, y + top, x, y);
+    while (element && !IsTagElement(*element)) element = element->parent();
+    if (!element) return std::nullopt;
     if (m_elements.empty()) CollectElements();
-    if (index >= m_elements.size()) return std::nullopt;
-    const litehtml::element::ptr& element = m_elements[index];
-    if (tagName != element->get_tagName()) return std::nullopt;
+    const auto at = std::find(m_elements.begin(), m_elements.end(), element);
+    if (at == m_elements.end()) return std::nullopt;
+    return static_cast<std::size_t>(at - m_elements.begin());
+  }
+
+  std::optional<ElementBox> BoxOf(std::size_t index, const std::string& tagName) {
+    const litehtml::element::ptr element = ElementOf(index, tagName);
+    if (!element) return std::nullopt;
     const litehtml::position content = element->get_placement();
     ElementBox box;
     box.borderLeft = element->border_left();
@@ -174,6 +182,27 @@ class PagePainter::Container final : public litehtml::document_container {
     if (m_clips.empty()) return;
     RestoreDC(m_clipping, m_clips.back());
     m_clips.pop_back();
+  }
+
+  std::optional<std::string> StyleOf(std::size_t index, const std::string& tagName, const std::string& property) {
+    const litehtml::element::ptr element = ElementOf(index, tagName);
+    if (!element) return std::nullopt;
+    const bool shown = element->get_display() != litehtml::display_none;
+    if (property == "width" || property == "height") {
+      const bool flowsInLine = element->get_display() == litehtml::display_inline;
+      if (!shown || flowsInLine) return "auto";
+      const litehtml::position content = element->get_placement();
+      return std::to_string(property == "width" ? content.width : content.height) + "px";
+    }
+    if (property == "font-size") return std::to_string(element->get_font_size()) + "px";
+    const bool inherited = IsInherited(property);
+    if (property == "color" || property.ends_with("-color")) {
+      if (!element->get_style_property(property.c_str(), inherited, nullptr)) return std::nullopt;
+      return ColorText(element->get_color(property.c_str(), inherited));
+    }
+    const char* value = element->get_style_property(property.c_str(), inherited, nullptr);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
   }
 
   // litehtml::document_container
@@ -270,9 +299,8 @@ class PagePainter::Container final : public litehtml::document_container {
   void set_caption(const litehtml::tchar_t*) override {}
   void set_base_url(const litehtml::tchar_t*) override {}
   void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override {}
-  void on_anchor_click(const litehtml::tchar_t* url, const litehtml::element::ptr&) override {
-    if (url && m_activate) m_activate(url);
-  }
+  // The view follows links itself, from the page's tree, once the page let the click go on.
+  void on_anchor_click(const litehtml::tchar_t*, const litehtml::element::ptr&) override {}
   void set_cursor(const litehtml::tchar_t* cursor) override { m_cursor = cursor ? cursor : "auto"; }
   void transform_text(litehtml::tstring& text, litehtml::text_transform tt) override {
     if (tt == litehtml::text_transform_uppercase)
@@ -326,11 +354,47 @@ class PagePainter::Container final : public litehtml::document_container {
     while (!pending.empty()) {
       litehtml::element::ptr element = pending.back();
       pending.pop_back();
-      const std::string_view name = element->get_tagName();
-      if (name.empty() || name.front() == ':') continue;
+      if (!IsTagElement(*element)) continue;
       m_elements.push_back(element);
       for (int i = static_cast<int>(element->get_children_count()) - 1; i >= 0; --i) pending.push_back(element->get_child(i));
     }
+  }
+
+  // The element at that place among the page's elements, when it has that tag name.
+  litehtml::element::ptr ElementOf(std::size_t index, const std::string& tagName) {
+    if (!m_document) return nullptr;
+    if (m_elements.empty()) CollectElements();
+    if (index >= m_elements.size() || tagName != m_elements[index]->get_tagName()) return nullptr;
+    return m_elements[index];
+  }
+
+  static bool IsInherited(std::string_view property) {
+    static constexpr std::string_view kInherited[] = {
+        "border-collapse", "border-spacing", "color", "cursor", "direction", "font", "font-family", "font-style",
+        "font-variant", "font-weight", "letter-spacing", "line-height", "list-style", "list-style-image",
+        "list-style-position", "list-style-type", "quotes", "text-align", "text-indent", "text-transform",
+        "visibility", "white-space", "word-break", "word-spacing", "word-wrap",
+    };
+    return std::find(std::begin(kInherited), std::end(kInherited), property) != std::end(kInherited);
+  }
+
+  // Colours as browsers give them back: rgb(r, g, b), or rgba() when not opaque.
+  static std::string ColorText(const litehtml::web_color& color) {
+    const std::string channels =
+        std::to_string(color.red) + ", " + std::to_string(color.green) + ", " + std::to_string(color.blue);
+    if (color.alpha == 255) return "rgb(" + channels + ")";
+    // Two decimals, as browsers keep them ("0.5", not "0.498039" for the byte 127).
+    char decimals[16];
+    std::snprintf(decimals, sizeof decimals, "%.2f", color.alpha / 255.0);
+    std::string alpha = decimals;
+    alpha.erase(alpha.find_last_not_of('0') + 1);
+    if (alpha.back() == '.') alpha.pop_back();
+    return "rgba(" + channels + ", " + alpha + ")";
+  }
+
+  static bool IsTagElement(const litehtml::element& element) {
+    const std::string_view name = element.get_tagName();
+    return !name.empty() && name.front() != ':';
   }
 
   int DescentOf(HFONT font) const {
@@ -361,7 +425,7 @@ class PagePainter::Container final : public litehtml::document_container {
     if (!frame.source) frame.source = m_source->Frame(index);
     if (!frame.source) return;
     if (!frame.painter) {
-      frame.painter = std::make_unique<PagePainter>([](const std::string&) {});
+      frame.painter = std::make_unique<PagePainter>();
       frame.painter->SetSource(frame.source.get());
     }
     frame.painter->Layout(MarkupOf(frame.source->document()), box.right - box.left, box.bottom - box.top);
@@ -377,7 +441,6 @@ class PagePainter::Container final : public litehtml::document_container {
     std::unique_ptr<PagePainter> painter;
   };
 
-  std::function<void(const std::string&)> m_activate;
   HDC m_measure;
   PageSource* m_source = nullptr;
   std::map<std::string, std::optional<DecodedImage>> m_images;  // by address, failures kept
@@ -397,8 +460,7 @@ class PagePainter::Container final : public litehtml::document_container {
   std::vector<litehtml::element::ptr> m_elements;  // filled on demand for each layout
 };
 
-PagePainter::PagePainter(std::function<void(const std::string&)> activate)
-    : m_container(std::make_unique<Container>(std::move(activate))) {}
+PagePainter::PagePainter() : m_container(std::make_unique<Container>()) {}
 PagePainter::~PagePainter() = default;
 
 void PagePainter::Layout(const std::string& markup, int width, int height) { m_container->Layout(markup, width, height); }
@@ -413,6 +475,10 @@ bool PagePainter::ButtonUp(int x, int y, int top) { return m_container->Mouse(x,
 std::optional<ElementBox> PagePainter::BoxOf(std::size_t index, const std::string& tagName) {
   return m_container->BoxOf(index, tagName);
 }
+std::optional<std::string> PagePainter::StyleOf(std::size_t index, const std::string& tagName, const std::string& property) {
+  return m_container->StyleOf(index, tagName, property);
+}
+std::optional<std::size_t> PagePainter::ElementAt(int x, int y, int top) { return m_container->ElementAt(x, y, top); }
 std::string PagePainter::LinkAt(int x, int y, int top) { return m_container->LinkAt(x, y, top); }
 const std::string& PagePainter::cursor() const { return m_container->cursor(); }
 

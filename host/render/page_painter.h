@@ -12,7 +12,6 @@
 // framesets, animated pictures (the first frame is shown).
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,8 +25,7 @@ class PageSource;
 
 class PagePainter {
  public:
-  // `activate` is called with the address of a link the user clicked (as written in the page).
-  explicit PagePainter(std::function<void(const std::string& href)> activate);
+  PagePainter();
   ~PagePainter();
   PagePainter(const PagePainter&) = delete;
   PagePainter& operator=(const PagePainter&) = delete;
@@ -52,6 +50,11 @@ class PagePainter {
   // The box of the element at that place among the page's elements in document order, when
   // it has that tag name (the layout is of the same markup, so the orders agree).
   std::optional<ElementBox> BoxOf(std::size_t index, const std::string& tagName);
+  // The value of a CSS property for that element as the layout has it (see ElementLayout::StyleOf).
+  std::optional<std::string> StyleOf(std::size_t index, const std::string& tagName, const std::string& property);
+  // The place among the page's elements in document order (as BoxOf counts) of the innermost
+  // element at a point of the view, or nothing outside every element.
+  std::optional<std::size_t> ElementAt(int x, int y, int top);
   // The address of the link at a point of the view (as the page wrote it), or "".
   std::string LinkAt(int x, int y, int top);
   // The cursor the page asks for where the mouse is ("pointer" over links, "auto" elsewhere).

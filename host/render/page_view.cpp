@@ -25,6 +25,32 @@ std::vector<PageView*>& ViewsOfThisThread() {
   return views;
 }
 
+// The element at a place among the elements below `root` in document order (as ElementIndex
+// counts), or null.
+const dom::Node* ElementAtIndex(const dom::Node& root, std::size_t index) {
+  std::vector<const dom::Node*> pending{&root};
+  while (!pending.empty()) {
+    const dom::Node* node = pending.back();
+    pending.pop_back();
+    if (!node->IsElement()) continue;
+    if (index-- == 0) return node;
+    for (auto it = node->children().rbegin(); it != node->children().rend(); ++it) pending.push_back(it->get());
+  }
+  return nullptr;
+}
+
+// The address of the link that node is in (as the page wrote it), or "".
+std::string LinkOf(const dom::Node* node) {
+  for (; node; node = node->parent()) {
+    if (!node->IsElement("a")) continue;
+    const std::string* href = node->FindAttribute("href");
+    if (href) return *href;
+  }
+  return {};
+}
+
+bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
 // The element's place among the elements below `root` in document order; nothing when it is
 // not below it.
 std::optional<std::size_t> ElementIndex(const dom::Node& root, const dom::Node& element) {
@@ -53,7 +79,7 @@ PageView::PageView(HWND view, std::unique_ptr<PageSource> source, std::function<
     : m_view(view),
       m_previous(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(view, GWLP_WNDPROC))),
       m_source(std::move(source)),
-      m_painter(std::move(follow)) {
+      m_follow(std::move(follow)) {
   m_painter.SetSource(m_source.get());
   ViewsOfThisThread().push_back(this);
   SetWindowLongPtrW(m_view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -98,6 +124,14 @@ std::optional<ElementBox> PageView::BoxOf(const dom::Node& element) {
   return LaidOut().BoxOf(*index, element.tagName());
 }
 
+std::optional<std::string> PageView::StyleOf(const dom::Node& element, const std::string& property) {
+  const dom::HtmlDocument* shown = m_source->document();
+  const dom::Node* root = shown ? shown->documentElement() : nullptr;
+  const auto index = root ? ElementIndex(*root, element) : std::nullopt;
+  if (!index) return std::nullopt;
+  return LaidOut().StyleOf(*index, element.tagName(), property);
+}
+
 int PageView::viewWidth() const { return m_scrollBar ? ScrollBarRect().left : ClientRect().right; }
 
 RECT PageView::ClientRect() const {
@@ -133,11 +167,18 @@ LRESULT PageView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE: InvalidateRect(m_view, nullptr, FALSE); break;
     case WM_MOUSEWHEEL: ScrollTo(m_top - static_cast<SHORT>(HIWORD(wParam)) / WHEEL_DELTA * kLineStep); return 0;
     case WM_KEYDOWN:
-      if (Key(wParam)) return 0;
+      if (!ToPage({.kind = ViewInput::Kind::KeyDown, .key = static_cast<unsigned>(wParam)}) || Key(wParam)) return 0;
       break;
+    case WM_KEYUP: ToPage({.kind = ViewInput::Kind::KeyUp, .key = static_cast<unsigned>(wParam)}); break;
+    case WM_CHAR: ToPage({.kind = ViewInput::Kind::Character, .key = static_cast<unsigned>(wParam)}); return 0;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP: Mouse(message, lParam); return 0;
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP: Mouse(message, lParam); return 0;
     case WM_SETCURSOR:
       if (LOWORD(lParam) == HTCLIENT && m_painter.cursor() == "pointer") {
         SetCursor(LoadCursorW(nullptr, IDC_HAND));
@@ -189,19 +230,66 @@ bool PageView::Key(WPARAM key) {
   }
 }
 
+const dom::Node* PageView::ElementAt(int x, int y) {
+  const dom::HtmlDocument* shown = m_source->document();
+  const dom::Node* root = shown ? shown->documentElement() : nullptr;
+  const auto index = root ? LaidOut().ElementAt(x, y, m_top) : std::nullopt;
+  return index ? ElementAtIndex(*root, *index) : nullptr;
+}
+
+ViewInput PageView::MouseInput(ViewInput::Kind kind, int button, int x, int y) {
+  POINT screen{x, y};
+  ClientToScreen(m_view, &screen);
+  return {.kind = kind, .target = ElementAt(x, y), .clientX = x, .clientY = y, .pageX = x, .pageY = y + m_top,
+          .screenX = screen.x, .screenY = screen.y, .button = button};
+}
+
+bool PageView::ToPage(ViewInput input) {
+  const dom::HtmlDocument* shown = m_source->document();
+  if (!m_input || shown == nullptr) return true;
+  input.ctrl = KeyDown(VK_CONTROL);
+  input.shift = KeyDown(VK_SHIFT);
+  input.alt = KeyDown(VK_MENU);
+  return m_input(*shown, input);
+}
+
 void PageView::Mouse(UINT message, LPARAM position) {
+  using Kind = ViewInput::Kind;
   const int x = GET_X_LPARAM(position), y = GET_Y_LPARAM(position);
-  if (message == WM_LBUTTONDOWN && GetFocus() != m_view) SetFocus(m_view);
-  PagePainter& painter = LaidOut();
-  if (ScrollBarMouse(message, POINT{x, y})) return;
-  const bool changed = message == WM_MOUSEMOVE ? painter.MouseMove(x, y, m_top)
-                       : message == WM_LBUTTONDOWN ? painter.ButtonDown(x, y, m_top)
-                                                   : painter.ButtonUp(x, y, m_top);
+  const bool press = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_MBUTTONDOWN ||
+                     message == WM_RBUTTONDOWN;
+  if (press && GetFocus() != m_view) SetFocus(m_view);
+  LaidOut();  // whether the scroll bar shows comes with the layout
+  const bool left = message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK ||
+                    message == WM_LBUTTONUP;
+  if (left && ScrollBarMouse(message == WM_LBUTTONDBLCLK ? WM_LBUTTONDOWN : message, POINT{x, y})) return;
+  const int button = message == WM_MBUTTONDOWN || message == WM_MBUTTONUP   ? 1
+                     : message == WM_RBUTTONDOWN || message == WM_RBUTTONUP ? 2
+                                                                            : 0;
+  const Kind kind = message == WM_MOUSEMOVE ? Kind::MouseMove
+                    : message == WM_LBUTTONDBLCLK ? Kind::DoubleClick
+                    : press                       ? Kind::ButtonDown
+                                                  : Kind::ButtonUp;
+  const ViewInput input = MouseInput(kind, button, x, y);
+  const std::string link = LinkOf(input.target);
+  const bool proceeds = ToPage(input);
+  if (button != 0) return;
+  PagePainter& now = LaidOut();  // the page's listeners may have changed it
+  const bool changed = kind == Kind::MouseMove ? now.MouseMove(x, y, m_top)
+                       : kind == Kind::ButtonUp ? now.ButtonUp(x, y, m_top)
+                                                : now.ButtonDown(x, y, m_top);
   if (changed) InvalidateRect(m_view, nullptr, FALSE);
-  if (message != WM_MOUSEMOVE || !m_hover) return;
-  std::string link = painter.LinkAt(x, y, m_top);
-  if (link == m_hovered) return;
-  m_hovered = std::move(link);
+  if (kind == Kind::ButtonDown || kind == Kind::DoubleClick) m_pressedLink = link;
+  if (kind == Kind::ButtonUp) {
+    const bool follows = proceeds && !link.empty() && link == m_pressedLink;
+    m_pressedLink.clear();
+    if (follows && m_follow) m_follow(link);
+    return;
+  }
+  if (kind != Kind::MouseMove || !m_hover) return;
+  std::string hovered = now.LinkAt(x, y, m_top);
+  if (hovered == m_hovered) return;
+  m_hovered = std::move(hovered);
   m_hover(m_hovered);
 }
 

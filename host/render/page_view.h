@@ -3,8 +3,10 @@
 // sheets and frames from the page's source, scrolled with the wheel, the keys (arrows, Page
 // Up/Down, space, Home, End) and the vertical scroll bar shown along the right edge while the
 // page is taller than the view (arrows, track and a thumb that can be dragged), links
-// followed on click. A change of the document shows at the next paint: telling the view that
-// scripts ran only invalidates it, so changes coalesce into one layout per paint.
+// followed on click. Mouse and keys go to the page first (OnInput), with the element under the
+// mouse found on the layout; the page may cancel the view's own action. A change of the
+// document shows at the next paint: telling the view that scripts ran only invalidates it, so
+// changes coalesce into one layout per paint.
 //
 // Owns: the view's subclassing (undone at destruction) and the page's source.
 // Thread: the window's thread.
@@ -18,6 +20,7 @@
 #include "host/render/element_layout.h"
 #include "host/render/page_painter.h"
 #include "host/render/page_source.h"
+#include "host/render/view_input.h"
 #include "platform/controls/scroll_bar.h"
 #include "platform/user/window.h"
 
@@ -30,6 +33,7 @@ class PageView final : public ElementLayout {
   PageView(HWND view, std::unique_ptr<PageSource> source, std::function<void(const std::string&)> follow);
   // `hover` gets the address of the link under the mouse whenever it changes ("" off links).
   void OnHover(std::function<void(const std::string&)> hover) { m_hover = std::move(hover); }
+  void OnInput(ViewInputHandler input) { m_input = std::move(input); }
   ~PageView();
   PageView(const PageView&) = delete;
   PageView& operator=(const PageView&) = delete;
@@ -42,6 +46,7 @@ class PageView final : public ElementLayout {
 
   // ElementLayout
   std::optional<ElementBox> BoxOf(const dom::Node& element) override;
+  std::optional<std::string> StyleOf(const dom::Node& element, const std::string& property) override;
   int scrollTop() const override { return m_top; }
   int viewWidth() const override;
   int viewHeight() const override;
@@ -53,6 +58,10 @@ class PageView final : public ElementLayout {
   void ScrollTo(int top);
   bool Key(WPARAM key);
   void Mouse(UINT message, LPARAM position);
+  // Hands input to the page; true when the view may go on with its own action.
+  bool ToPage(ViewInput input);
+  ViewInput MouseInput(ViewInput::Kind kind, int button, int x, int y);
+  const dom::Node* ElementAt(int x, int y);
   // True when the scroll bar took the input.
   bool ScrollBarMouse(UINT message, POINT point);
   RECT ClientRect() const;
@@ -63,9 +72,12 @@ class PageView final : public ElementLayout {
   WNDPROC m_previous;
   std::unique_ptr<PageSource> m_source;
   const dom::HtmlDocument* m_shown = nullptr;  // the document the painter laid out last
+  std::function<void(const std::string&)> m_follow;
   PagePainter m_painter;
   std::function<void(const std::string&)> m_hover;
+  ViewInputHandler m_input;
   std::string m_hovered;
+  std::string m_pressedLink;  // the link under the left button's press
   int m_top = 0;
   bool m_scrollBar = false;   // shown with the last layout
   int m_dragOffset = -1;      // where the thumb was taken, from its top; -1 while not dragged

@@ -192,13 +192,7 @@ void pushHandler(duk_context* context) {
   duk_remove(context, -2);
 }
 
-}  // namespace
-
-void pushComObject(ScriptHeap::State& state, duk_context* context, IDispatch* object) {
-  if (object == nullptr) {
-    duk_push_null(context);
-    return;
-  }
+void pushNewProxy(ScriptHeap::State& state, duk_context* context, IDispatch* object) {
   duk_push_object(context);  // the target holds the reference and releases it when collected
   object->AddRef();
   duk_push_pointer(context, object);
@@ -213,6 +207,26 @@ void pushComObject(ScriptHeap::State& state, duk_context* context, IDispatch* ob
   duk_put_prop_string(context, -3, kProxy);
   duk_remove(context, -2);
   state.comObjects[proxy] = object;
+}
+
+}  // namespace
+
+void pushComObject(ScriptHeap::State& state, duk_context* context, IDispatch* object) {
+  if (object == nullptr) {
+    duk_push_null(context);
+    return;
+  }
+  const auto window = state.windowOfComObject.find(object);
+  if (window == state.windowOfComObject.end()) return pushNewProxy(state, context, object);
+  const std::string key = windowProxyKey(window->second);
+  duk_push_heap_stash(context);
+  if (!duk_get_prop_lstring(context, -1, key.data(), key.size())) {
+    duk_pop(context);
+    pushNewProxy(state, context, object);
+    duk_dup_top(context);
+    duk_put_prop_lstring(context, -3, key.data(), key.size());
+  }
+  duk_remove(context, -2);
 }
 
 IDispatch* comObjectAt(ScriptHeap::State& state, duk_context* context, duk_idx_t index) {

@@ -38,6 +38,9 @@ struct ScriptHeap::State {
   std::uint64_t callingWindow = 0;
   std::uint64_t nextWindowId = 1;
   std::map<std::string, std::weak_ptr<const ScriptDocument>> documents;  // by engine name
+  // The next number to try after a name whose plain form is taken ("page #n"), so that a page
+  // evaluated again and again finds a free name at once instead of trying every number used.
+  std::map<std::string, unsigned> nextNameNumber;
   ErrorReporter reporter;
   // Host functions that scripts call, by the index the engine's function keeps.
   std::vector<std::function<HRESULT(std::span<const VARIANT>, VARIANT*)>> nativeFunctions;
@@ -46,6 +49,10 @@ struct ScriptHeap::State {
   // each crosses back as itself.
   std::set<IDispatch*> scriptObjects;
   std::map<void*, IDispatch*> comObjects;
+  // The window (environment id) that each window's COM object stands for: scripts reach a
+  // window through one proxy, made once and kept while the window lives, so that frames[0]
+  // and an iframe's contentWindow are one object however often they are read.
+  std::map<IDispatch*, std::uint64_t> windowOfComObject;
   std::uint64_t nextReference = 1;
   // The page object model's nodes (host/page) cross into COM as the document's COM objects
   // (nodeToCom answers a referenced object, or null for other values) and come back as
@@ -76,6 +83,8 @@ class EngineEntry {
 
 // Stash key of a window's environment, which keeps it alive.
 inline std::string windowKey(std::uint64_t id) { return "ombrix.window." + std::to_string(id); }
+// Stash key of the proxy through which scripts reach a window's COM object.
+inline std::string windowProxyKey(std::uint64_t id) { return windowKey(id) + ".proxy"; }
 
 // The error at the top of the stack, reported through the heap's reporter.
 void reportError(ScriptHeap::State& state, duk_context* context, bool syntaxError);

@@ -59,7 +59,11 @@ std::shared_ptr<const ScriptDocument> ScriptHeap::State::addDocument(const Docum
                                                                      std::uint64_t windowId) {
   const std::string base = toEngineText(names.url.empty() ? names.title : names.url);
   std::string name = base;
-  for (int n = 2; findDocument(name); ++n) name = base + " #" + std::to_string(n);
+  if (findDocument(name)) {
+    unsigned& next = nextNameNumber.try_emplace(base, 2u).first->second;
+    do name = base + " #" + std::to_string(next++);
+    while (findDocument(name));
+  }
   auto document = std::make_shared<const ScriptDocument>(names, std::u16string(text), name, windowId);
   documents[name] = document;
   scriptDebugHooks().documentAdded(*owner, document);

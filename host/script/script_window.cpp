@@ -59,9 +59,11 @@ ScriptWindow::~ScriptWindow() {
   duk_push_global_object(own);
   m_heap.state().comObjects.erase(duk_get_heapptr(own, -1));
   duk_pop(own);
+  std::erase_if(m_heap.state().windowOfComObject, [this](const auto& entry) { return entry.second == m_id; });
   duk_context* context = m_heap.state().context;
   duk_push_heap_stash(context);
   duk_del_prop_string(context, -1, windowKey(m_id).c_str());
+  duk_del_prop_string(context, -1, windowProxyKey(m_id).c_str());
   duk_pop(context);
   scriptDebugHooks().windowClosed(m_heap, m_id);
 }
@@ -134,6 +136,7 @@ void ScriptWindow::setComIdentity(IDispatch* object) {
   auto* context = static_cast<duk_context*>(m_context);
   duk_push_global_object(context);
   m_heap.state().comObjects[duk_get_heapptr(context, -1)] = object;
+  m_heap.state().windowOfComObject[object] = m_id;
   duk_pop(context);
 }
 

@@ -61,9 +61,13 @@ class BrowserTest : public ::testing::Test {
   // machine may keep the window busy long (drawing a big page), hence the generous bound; the
   // task owns what it touches, so that one left behind by the bound harms nothing.
   std::u16string Evaluate(const std::u16string& expression, IWebBrowser2* browser = nullptr) {
+    return EvaluateIn(*window, expression, browser);
+  }
+  // As Evaluate, in another window of the test.
+  std::u16string EvaluateIn(host::BrowserWindow& shown, const std::u16string& expression, IWebBrowser2* browser = nullptr) {
     auto text = std::make_shared<std::u16string>();
-    const bool ran = window->Run(
-        [text, expression, browser, shown = window.get()] {
+    const bool ran = shown.Run(
+        [text, expression, browser, shown = &shown] {
           IHTMLWindow2* page = host::WebBrowserObject::From(browser ? browser : shown->browser())->pageWindow();
           if (page == nullptr) return;
           BSTR code = SysAllocString(expression.c_str());

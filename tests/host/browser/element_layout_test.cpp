@@ -53,5 +53,41 @@ TEST_F(ElementLayoutTest, AChangeMadeByAScriptIsLaidOutBeforeItIsRead) {
       << "the second block moved up";
 }
 
+// The computed style applies the page's style sheets as the layout did, and answers colours
+// and sizes as browsers give them (chromium's answers); a change made by a script shows at
+// once; an element out of the document has none.
+TEST_F(ElementLayoutTest, ComputedStyleComesFromTheStyleSheetsAndTheLayout) {
+  fixture.server().ServeText("/styled.html", "text/html",
+                             "<html><head><style>#styled { color: #00f; width: 120px; padding: 5px } .hide { visibility: hidden }"
+                             " p.gap { margin-top: 7px; background-color: rgba(255, 0, 0, 0.5) } #gone { display: none }</style>"
+                             "</head><body><div id=styled class=hide style='height: 30px'>x<span id=child>c</span></div>"
+                             "<p class=gap id=gap>p</p><p id=plain>q</p><div id=gone>g</div></body></html>");
+  OpenRecorded();
+  NavigateAndWait(Utf8ToWide(fixture.server().Url("/styled.html")));
+  struct Case {
+    const char16_t* expression;
+    const char16_t* expected;
+  };
+  const Case cases[] = {
+      {u"getComputedStyle(styled).color", u"rgb(0, 0, 255)"},
+      {u"getComputedStyle(styled).width + ' ' + getComputedStyle(styled).height", u"120px 30px"},
+      {u"getComputedStyle(styled).paddingLeft + ' ' + getComputedStyle(styled).getPropertyValue('padding-top')", u"5px 5px"},
+      {u"getComputedStyle(styled).display + ' ' + getComputedStyle(child).display + ' ' + getComputedStyle(gone).display",
+       u"block inline none"},
+      {u"getComputedStyle(styled).visibility + ' ' + getComputedStyle(child).visibility + ' ' + getComputedStyle(plain).visibility",
+       u"hidden hidden visible"},
+      {u"child.currentStyle.color + ' ' + getComputedStyle(child).width", u"rgb(0, 0, 255) auto"},
+      {u"getComputedStyle(gap).marginTop + ' ' + getComputedStyle(gap).backgroundColor", u"7px rgba(255, 0, 0, 0.5)"},
+      {u"getComputedStyle(plain).backgroundColor + ' ' + getComputedStyle(plain).fontSize", u"rgba(0, 0, 0, 0) 16px"},
+      {u"styled.style.width = '50px'; styled.className = ''; getComputedStyle(styled).width + ' ' + getComputedStyle(styled).visibility",
+       u"50px visible"},
+      {u"getComputedStyle(document.createElement('div')).display", u""},
+  };
+  Evaluate(u"var styled = document.getElementById('styled'), child = document.getElementById('child'),"
+           u" gap = document.getElementById('gap'), plain = document.getElementById('plain'),"
+           u" gone = document.getElementById('gone'); 0");
+  for (const Case& c : cases) EXPECT_EQ(Evaluate(c.expression), c.expected) << ombrix::WideToUtf8(c.expression);
+}
+
 }  // namespace
 }  // namespace ombrix::test

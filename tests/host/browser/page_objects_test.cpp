@@ -176,7 +176,7 @@ TEST_F(PageObjects, StyleAndTheBrowserObjects) {
       {u"st === document.getElementById('main').style", u"true"},
       {u"getComputedStyle(document.getElementById('one')).display + ' ' + getComputedStyle(document.body.lastChild).display",
        u"block none"},
-      {u"getComputedStyle(document.getElementById('main')).getPropertyValue('color')", u"red"},
+      {u"getComputedStyle(document.getElementById('main')).getPropertyValue('color')", u"rgb(255, 0, 0)"},
       {u"navigator.userAgent", u"Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 6.1; Trident/4.0)"},
       {u"navigator.appName + ' ' + navigator.appVersion.split(' ')[0]", u"Microsoft Internet Explorer 4.0"},
       {u"screen.width > 0 && screen.colorDepth", u"24"},
@@ -213,6 +213,41 @@ TEST_F(PageObjects, StorageKeepsItemsPerOriginAcrossPages) {
   });
   NavigateAndWait(u"memory://objects/page.html");
   ExpectValues({{u"localStorage.n + ' ' + localStorage.q.length + ' ' + sessionStorage.s", u"5 28 x"}});
+}
+
+// A change to the items of an origin reaches that origin's other windows, in other browser
+// windows too, but not the window that made it nor another origin; a change that changes
+// nothing is not announced. Session items stay within their browser window.
+TEST_F(PageObjects, StorageChangesReachTheOriginsOtherWindows) {
+  const std::string recorder =
+      "<script>window.seen = []; addEventListener('storage', function (e) { seen.push([e.key, e.oldValue,"
+      " e.newValue, e.url.split('/').pop(), e.storageArea === localStorage ? 'local' : e.storageArea === sessionStorage"
+      " ? 'session' : '?', e.bubbles, e.cancelable].join('|')); });</script>";
+  const std::string listener = "<html><body>" + recorder + "</body></html>";
+  ombrix::host::RegisterMemoryResource(u"memory://objects/listener.html", listener);
+  ombrix::host::RegisterMemoryResource(u"memory://elsewhere/listener.html", listener);
+  ombrix::host::RegisterMemoryResource(u"memory://objects/framing.html",
+                                       "<html><body><iframe src='listener.html'></iframe>" + recorder + "</body></html>");
+  NavigateAndWait(u"memory://objects/framing.html");
+  const auto other = fixture.Open(u"memory://objects/listener.html");
+  const auto elsewhere = fixture.Open(u"memory://elsewhere/listener.html");
+  ExpectValues({
+      {u"localStorage.clear(); sessionStorage.clear(); seen.length = 0; frames[0].seen.length = 0;"
+       u"localStorage.setItem('k', '1'); localStorage.setItem('k', '1'); localStorage.k = '2'; localStorage.removeItem('k');"
+       u"localStorage.removeItem('k'); localStorage.clear(); localStorage.setItem('a', 'x'); localStorage.clear();"
+       u"sessionStorage.setItem('s', '1'); seen.length + frames[0].seen.length", u"0"},
+  });
+  for (ombrix::host::BrowserWindow* shown : {window.get(), other.get(), elsewhere.get()})
+    ASSERT_TRUE(shown->WaitUntilSettled(std::chrono::seconds(10)));
+  const std::u16string local = u"k||1|framing.html|local|false|false,k|1|2|framing.html|local|false|false,"
+                               u"k|2||framing.html|local|false|false,a||x|framing.html|local|false|false,"
+                               u"|||framing.html|local|false|false";
+  EXPECT_EQ(Evaluate(u"seen.join()"), u"");
+  EXPECT_EQ(Evaluate(u"frames[0].seen.join()"), local + u",s||1|framing.html|session|false|false");
+  EXPECT_EQ(EvaluateIn(*other, u"seen.join()"), local);
+  EXPECT_EQ(EvaluateIn(*elsewhere, u"seen.join()"), u"");
+  other->Close();
+  elsewhere->Close();
 }
 
 // The page's cookies are the loader's: what the server set, scripts read (but HttpOnly ones),

@@ -50,6 +50,17 @@ class WindowOrigins : public BrowserTest {
   std::u16string Try(const std::u16string& expression) {
     return Evaluate(u"(function () { try { return String(" + expression + u"); } catch (e) { return 'refused: ' + e.message; } })()");
   }
+  // Every way to the frame's window gives the same object, whatever its origin.
+  void ExpectOneWindowObject() {
+    const char16_t* same[] = {
+        u"frames[0] === frames[0]",
+        u"window[0] === frames[0]",
+        u"document.getElementsByTagName('iframe')[0].contentWindow === frames[0]",
+        u"frames[0].parent.frames[0] === frames[0]",
+        u"frames[0].top === frames[0].parent",
+    };
+    for (const char16_t* expression : same) EXPECT_EQ(Try(expression), u"true") << ombrix::WideToUtf8(expression);
+  }
 };
 
 TEST_F(WindowOrigins, AFrameOfAnotherOriginKeepsItsDocument) {
@@ -62,6 +73,8 @@ TEST_F(WindowOrigins, AFrameOfAnotherOriginKeepsItsDocument) {
   EXPECT_EQ(Try(u"frames.length"), u"1");
   EXPECT_EQ(Try(u"frames[0].parent.frames.length"), u"1");
   EXPECT_EQ(Try(u"frames[0].top.frames[0].frames.length"), u"0");
+  ExpectOneWindowObject();
+  EXPECT_EQ(Try(u"document.getElementsByTagName('iframe')[0].contentWindow.document"), u"refused: Permission denied");
 }
 
 TEST_F(WindowOrigins, AFrameOfTheSameOriginIsOpen) {
@@ -70,6 +83,8 @@ TEST_F(WindowOrigins, AFrameOfTheSameOriginIsOpen) {
   OpenFraming(fixture.server().Url("/inner.html"));
   EXPECT_EQ(Try(u"frames[0].document.title"), u"inner");
   EXPECT_EQ(Try(u"frames[0].shared"), u"7");
+  ExpectOneWindowObject();
+  EXPECT_EQ(Try(u"(frames[0].shared = 8, document.getElementsByTagName('iframe')[0].contentWindow.shared)"), u"8");
 }
 
 TEST_F(WindowOrigins, ABlankFrameTakesItsParentsOrigin) {
