@@ -139,5 +139,24 @@ TEST_F(BrowseProgram, APersonSeesThePageOpensThePanelUsesTheMenuAndResizes) {
   EXPECT_EQ(Ended(), 0);
 }
 
+// A click of the X mouse reaches the page's listener at the element under it, and a key
+// typed after it the document's; what the listeners change is drawn on the screen.
+TEST_F(BrowseProgram, ThePageHearsTheClicksAndKeysOfThePerson) {
+  Start({PagePath("desktop_events.html")});
+  const ScreenRect frame = Frame("Events - Ombrix");
+  const auto padIs = [&](std::uint32_t colour) {
+    return [&, colour](const ScreenImage& image) { return image.at(frame.x + 300, frame.y + 150) == colour; };
+  };
+  ASSERT_TRUE(screen.WaitForScreen(padIs(0x000080), kShowLimit)) << "the page is drawn";
+  screen.Click(frame.x + 300, frame.y + 150);
+  EXPECT_TRUE(screen.WaitForScreen(padIs(0x008000), kShowLimit)) << "the click reached the listener, which recoloured the pad";
+  Keep(screen.Capture(), "browse_page_clicked.png");
+  screen.Type("k");
+  EXPECT_TRUE(screen.WaitForScreen(padIs(0x800000), kShowLimit)) << "the key reached the document's listener";
+  Keep(screen.Capture(), "browse_page_typed.png");
+  ASSERT_TRUE(screen.CloseWindow("Events - Ombrix"));
+  EXPECT_EQ(Ended(), 0);
+}
+
 }  // namespace
 }  // namespace ombrix::test
