@@ -53,12 +53,13 @@ TEST_F(ElementLayoutTest, AChangeMadeByAScriptIsLaidOutBeforeItIsRead) {
       << "the second block moved up";
 }
 
-// The computed style applies the page's style sheets as the layout did, and answers colours
+// The computed style applies the page's style sheets (inline, in the page, linked) as the layout did, and answers colours
 // and sizes as browsers give them (chromium's answers); a change made by a script shows at
 // once; an element out of the document has none.
 TEST_F(ElementLayoutTest, ComputedStyleComesFromTheStyleSheetsAndTheLayout) {
+  fixture.server().ServeText("/linked.css", "text/css", "#plain { padding-left: 3px; color: green }");
   fixture.server().ServeText("/styled.html", "text/html",
-                             "<html><head><style>#styled { color: #00f; width: 120px; padding: 5px } .hide { visibility: hidden }"
+                             "<html><head><link rel=stylesheet href=linked.css><style>#styled { color: #00f; width: 120px; padding: 5px } .hide { visibility: hidden }"
                              " p.gap { margin-top: 7px; background-color: rgba(255, 0, 0, 0.5) } #gone { display: none }</style>"
                              "</head><body><div id=styled class=hide style='height: 30px'>x<span id=child>c</span></div>"
                              "<p class=gap id=gap>p</p><p id=plain>q</p><div id=gone>g</div></body></html>");
@@ -79,6 +80,7 @@ TEST_F(ElementLayoutTest, ComputedStyleComesFromTheStyleSheetsAndTheLayout) {
       {u"child.currentStyle.color + ' ' + getComputedStyle(child).width", u"rgb(0, 0, 255) auto"},
       {u"getComputedStyle(gap).marginTop + ' ' + getComputedStyle(gap).backgroundColor", u"7px rgba(255, 0, 0, 0.5)"},
       {u"getComputedStyle(plain).backgroundColor + ' ' + getComputedStyle(plain).fontSize", u"rgba(0, 0, 0, 0) 16px"},
+      {u"getComputedStyle(plain).paddingLeft + ' ' + getComputedStyle(plain).color", u"3px rgb(0, 128, 0)"},
       {u"styled.style.width = '50px'; styled.className = ''; getComputedStyle(styled).width + ' ' + getComputedStyle(styled).visibility",
        u"50px visible"},
       {u"getComputedStyle(document.createElement('div')).display", u""},
