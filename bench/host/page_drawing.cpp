@@ -97,6 +97,7 @@ class PictureSource final : public ombrix::host::render::PageSource {
   std::optional<std::string> Resolve(std::string_view href, std::string_view) const override { return std::string(href); }
   std::optional<std::string> Load(const std::string&) override { return m_png; }
   std::unique_ptr<PageSource> Frame(std::size_t) override { return nullptr; }
+  void Follow(const std::string&) override {}
 
  private:
   std::string m_png = SquaresPng();

@@ -46,4 +46,12 @@ std::unique_ptr<render::PageSource> BrowserPageSource::Frame(std::size_t index) 
   return std::make_unique<BrowserPageSource>(m_host, frames[index]);
 }
 
+void BrowserPageSource::Follow(const std::string& href) {
+  const std::optional<std::string> url = Resolve(href, "");
+  if (!url) return;
+  BSTR address = SysAllocString(Utf8ToWide(*url).c_str());
+  m_browser->Navigate(address, nullptr, nullptr, nullptr, nullptr);
+  SysFreeString(address);
+}
+
 }  // namespace ombrix::host

@@ -2,7 +2,8 @@
 // beyond its markup: addresses resolved against the current document's base, bodies loaded
 // through the window's loader under the page's rules (a page from the network never loads a
 // file: resource; only file:, http: and https: addresses are loaded, data: addresses give
-// what they carry), and the page sources of its frames in document order.
+// what they carry), the page sources of its frames in document order, and its links followed
+// in its own browser (a frame's link loads the frame).
 //
 // Thread: the window's thread.
 #pragma once
@@ -22,6 +23,7 @@ class BrowserPageSource final : public render::PageSource {
   std::optional<std::string> Resolve(std::string_view href, std::string_view base) const override;
   std::optional<std::string> Load(const std::string& url) override;
   std::unique_ptr<render::PageSource> Frame(std::size_t index) override;
+  void Follow(const std::string& href) override;
 
  private:
   BrowserHost& m_host;

@@ -103,6 +103,8 @@ class PagePainter::Container final : public litehtml::document_container {
     }
     m_document->render(std::max(width, 1));
     m_elements.clear();
+    // Frames take the mouse again once painted where this layout put them.
+    for (auto& [index, frame] : m_frames) frame.box = RECT{};
   }
 
   int pageHeight() const { return m_document ? m_document->height() : 0; }
@@ -112,6 +114,7 @@ class PagePainter::Container final : public litehtml::document_container {
     if (!m_document) return;
     litehtml::position area(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
     m_clipping = dc;
+    m_origin = POINT{x, y};
     m_document->draw(reinterpret_cast<litehtml::uint_ptr>(dc), x, y, &area);
     while (!m_clips.empty()) del_clip();
     m_clipping = nullptr;
@@ -127,16 +130,38 @@ class PagePainter::Container final : public litehtml::document_container {
     m_markup.clear();
   }
 
-  bool Mouse(int x, int y, int top, bool (litehtml::document::*handler)(int, int, int, int, litehtml::position::vector&)) {
+  using MouseHandler = bool (litehtml::document::*)(int, int, int, int, litehtml::position::vector&);
+
+  // Over a frame the frame's page gets the mouse, at its own coordinates.
+  bool Mouse(int x, int y, int top, MouseHandler handler) {
     if (!m_document) return false;
+    if (FramePage* frame = FrameAt(x, y + top)) {
+      const bool changed = frame->painter->m_container->Mouse(x - frame->box.left, y + top - frame->box.top, 0, handler);
+      m_cursor = frame->painter->cursor();
+      return changed;
+    }
     litehtml::position::vector boxes;
     return ((*m_document).*handler)(x, y + top, x, y, boxes);
   }
 
   const std::string& cursor() const { return m_cursor; }
 
+  // The innermost frame under the point follows its link there, in its own browser.
+  bool FollowFrameLink(int x, int y, int top) {
+    FramePage* frame = FrameAt(x, y + top);
+    if (!frame) return false;
+    Container& inner = *frame->painter->m_container;
+    const int innerX = x - frame->box.left, innerY = y + top - frame->box.top;
+    if (inner.FollowFrameLink(innerX, innerY, 0)) return true;
+    const std::string link = inner.LinkAt(innerX, innerY, 0);
+    if (link.empty()) return false;
+    frame->source->Follow(link);
+    return true;
+  }
+
   std::string LinkAt(int x, int y, int top) {
     if (!m_document) return {};
+    if (FramePage* frame = FrameAt(x, y + top)) return frame->painter->LinkAt(x - frame->box.left, y + top - frame->box.top, 0);
     for (litehtml::element::ptr element = m_document->root()->get_element_by_point(x, y + top, x, y); element;
          element = element->parent()) {
       if (std::string_view(element->get_tagName()) != "a") continue;
@@ -428,6 +453,7 @@ class PagePainter::Container final : public litehtml::document_container {
       frame.painter = std::make_unique<PagePainter>();
       frame.painter->SetSource(frame.source.get());
     }
+    frame.box = RECT{box.left - m_origin.x, box.top - m_origin.y, box.right - m_origin.x, box.bottom - m_origin.y};
     frame.painter->Layout(MarkupOf(frame.source->document()), box.right - box.left, box.bottom - box.top);
     const int saved = SaveDC(dc);
     const RECT visible = Intersection(box, clip);
@@ -439,8 +465,16 @@ class PagePainter::Container final : public litehtml::document_container {
   struct FramePage {
     std::unique_ptr<PageSource> source;
     std::unique_ptr<PagePainter> painter;
+    RECT box{};                            // where it was painted last, in the page's pixels
   };
 
+  FramePage* FrameAt(int x, int y) {
+    for (auto& [index, frame] : m_frames) {
+      const RECT& box = frame.box;
+      if (frame.painter && x >= box.left && x < box.right && y >= box.top && y < box.bottom) return &frame;
+    }
+    return nullptr;
+  }
   HDC m_measure;
   PageSource* m_source = nullptr;
   std::map<std::string, std::optional<DecodedImage>> m_images;  // by address, failures kept
@@ -449,6 +483,7 @@ class PagePainter::Container final : public litehtml::document_container {
   std::map<std::size_t, FramePage> m_frames;
   std::size_t m_framesMade = 0;  // frame boxes of the current layout
   HDC m_clipping = nullptr;      // the context being painted, for set_clip
+  POINT m_origin{};              // where the page's top left corner was painted last
   std::vector<int> m_clips;
   litehtml::context m_context;
   std::shared_ptr<litehtml::document> m_document;
@@ -480,6 +515,7 @@ std::optional<std::string> PagePainter::StyleOf(std::size_t index, const std::st
 }
 std::optional<std::size_t> PagePainter::ElementAt(int x, int y, int top) { return m_container->ElementAt(x, y, top); }
 std::string PagePainter::LinkAt(int x, int y, int top) { return m_container->LinkAt(x, y, top); }
+bool PagePainter::FollowFrameLink(int x, int y, int top) { return m_container->FollowFrameLink(x, y, top); }
 const std::string& PagePainter::cursor() const { return m_container->cursor(); }
 
 }  // namespace ombrix::host::render

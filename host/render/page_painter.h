@@ -55,8 +55,11 @@ class PagePainter {
   // The place among the page's elements in document order (as BoxOf counts) of the innermost
   // element at a point of the view, or nothing outside every element.
   std::optional<std::size_t> ElementAt(int x, int y, int top);
-  // The address of the link at a point of the view (as the page wrote it), or "".
+  // The address of the link at a point of the view (as the page wrote it, in a frame there
+  // as the frame's page wrote it), or "".
   std::string LinkAt(int x, int y, int top);
+  // A click over a link in a frame: the frame loads it (true); false off frames' links.
+  bool FollowFrameLink(int x, int y, int top);
   // The cursor the page asks for where the mouse is ("pointer" over links, "auto" elsewhere).
   const std::string& cursor() const;
 

@@ -1,6 +1,6 @@
 // What a painter draws from besides markup: the document of a page (or of one of its frames),
 // the addresses its images and style sheets resolve to, their bodies as the page may load
-// them, and the pages of its frames. The browser gives one for its top-level page; each asks
+// them, the pages of its frames, and where its links lead. The browser gives one for its top-level page; each asks
 // its own page's rules (a page from the network never reaches file: resources).
 //
 // Thread: the window's thread.
@@ -31,6 +31,8 @@ class PageSource {
   // The page shown in the document's index-th frame (frame and iframe elements in document
   // order); nullptr when there is none.
   virtual std::unique_ptr<PageSource> Frame(std::size_t index) = 0;
+  // The user clicked a link of the page: its browser goes to href (as the page wrote it).
+  virtual void Follow(const std::string& href) = 0;
 };
 
 // The markup a painter lays out for the document ("" without one).

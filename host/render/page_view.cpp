@@ -284,6 +284,7 @@ void PageView::Mouse(UINT message, LPARAM position) {
     const bool follows = proceeds && !link.empty() && link == m_pressedLink;
     m_pressedLink.clear();
     if (follows && m_follow) m_follow(link);
+    if (proceeds && link.empty()) now.FollowFrameLink(x, y, m_top);
     return;
   }
   if (kind != Kind::MouseMove || !m_hover) return;

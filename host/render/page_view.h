@@ -3,14 +3,15 @@
 // sheets and frames from the page's source, scrolled with the wheel, the keys (arrows, Page
 // Up/Down, space, Home, End) and the vertical scroll bar shown along the right edge while the
 // page is taller than the view (arrows, track and a thumb that can be dragged), links
-// followed on click. Mouse and keys go to the page first (OnInput), with the element under the
-// mouse found on the layout; the page may cancel the view's own action. A change of the
-// document shows at the next paint: telling the view that scripts ran only invalidates it, so
-// changes coalesce into one layout per paint.
+// followed on click (a frame's link loads the frame). Mouse and keys go to the page first
+// (OnInput), with the element under the mouse found on the layout; the page may cancel the
+// view's own action. A change of the document shows at the next paint: telling the view that
+// scripts ran only invalidates it, so changes coalesce into one layout per paint.
 //
 // Owns: the view's subclassing (undone at destruction) and the page's source.
 // Thread: the window's thread.
-// Not implemented: a horizontal scroll bar, text selection, input into frames.
+// Not implemented: a horizontal scroll bar, text selection, keys and page events inside
+// frames, link targets (_top, named frames).
 #pragma once
 
 #include <functional>

@@ -125,6 +125,18 @@ TEST_F(PageViewTest, PicturesWrittenIntoTheirAddressesAreDrawn) {
   for (const Probe& probe : probes) EXPECT_EQ(shown->at(probe.x, probe.y), probe.expected) << probe.what;
 }
 
+TEST_F(PageViewTest, ALinkClickedInAFrameLoadsTheFrame) {
+  auto window = host.Open(host.FileUrl("render_frame_link.html"));
+  const HWND view = window->documentView();
+  const auto before = PictureOnceShown(view, [](const ViewPicture& p) { return p.HasInk(4, 4, 60, 20); });
+  ASSERT_TRUE(before->HasInk(4, 4, 60, 20)) << "the frame's link";
+  PostMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 10));
+  PostMessageW(view, WM_LBUTTONUP, 0, MAKELPARAM(12, 10));
+  const auto after = PictureOnceShown(view, [](const ViewPicture& p) { return p.at(100, 50) == RGB(0, 0, 255); });
+  EXPECT_EQ(after->at(100, 50), RGB(0, 0, 255)) << "the page the link leads to, in the frame";
+  EXPECT_EQ(after->at(250, 50), RGB(255, 255, 255)) << "the page around the frame stays";
+}
+
 // A page of two hundred blocks ten pixels high, block i of colour (i, 0, 200): the block at
 // the view's top edge tells how far the page is scrolled.
 class ScrollingTest : public PageViewTest {
