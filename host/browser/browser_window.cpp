@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <future>
+#include <utility>
 
 #include "host/browser/browser_page_source.h"
 #include "host/browser/explorer_bar.h"
@@ -253,6 +254,7 @@ LRESULT BrowserWindow::FrameProcedure(HWND window, UINT message, WPARAM wParam, 
       if (self->m_chrome && self->m_chrome->Command(wParam)) return 0;
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_CLOSE:
+      if (self->m_options.closing) std::exchange(self->m_options.closing, nullptr)(*self);
       if (self->m_heap && self->m_heap->running()) {
         self->CloseUnderScript();
         return 0;

@@ -58,6 +58,9 @@ struct BrowserOptions {
   bool chrome = false;
   // Limits of the window's scripts; the registry's settings when not given.
   std::optional<script::ScriptLimits> limits;
+  // Called on the window's thread when it is asked to close, while the page and its add-ons
+  // are still there.
+  std::function<void(BrowserWindow&)> closing;
 };
 
 class BrowserWindow final : public BrowserHost {

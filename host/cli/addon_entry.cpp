@@ -21,6 +21,28 @@ bool LoadedAddon::Register() const {
   return entry && SUCCEEDED(entry());
 }
 
+std::string LoadedAddon::DescribePage(DWORD threadId, bool json, bool* busy) const {
+  using DescribeFn = int (*)(DWORD, int, char*, int, int*);
+  const auto describe = Entry<DescribeFn>("OmbrixDescribePage");
+  if (!describe) return json ? "{\"notifier\": \"\", \"console\": [], \"errors\": []}" : "\n";
+  int pageBusy = 0;
+  std::string text(static_cast<size_t>(describe(threadId, json, nullptr, 0, &pageBusy)), '\0');
+  describe(threadId, json, text.data(), static_cast<int>(text.size()), &pageBusy);
+  text.pop_back();
+  if (busy) *busy = pageBusy != 0;
+  return text;
+}
+
+std::string LoadedAddon::DescribePanel(IWebBrowser2* browser, bool json) const {
+  using DescribePanelFn = int (*)(IWebBrowser2*, int, char*, int);
+  const auto describe = Entry<DescribePanelFn>("OmbrixDescribePanel");
+  if (!describe) return json ? "null" : "";
+  std::string text(static_cast<size_t>(describe(browser, json, nullptr, 0)), '\0');
+  describe(browser, json, text.data(), static_cast<int>(text.size()));
+  text.pop_back();
+  return text;
+}
+
 void WaitForAddonDebugger(const LoadedAddon& addon, host::BrowserWindow& window,
                           std::chrono::steady_clock::time_point deadline) {
   if (!window.helpersStartedThreads() || !host::WaitForDebugger(window, deadline)) return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 #include "host/browser/browser_window.h"
 #include "platform/base/module.h"
@@ -24,6 +25,12 @@ class LoadedAddon {
   }
   // Its DllRegisterServer, so that browser windows create its objects.
   bool Register() const;
+  // What it recorded of the page of a window's thread (text or JSON); `busy` tells whether the
+  // page still had work pending. On that thread.
+  std::string DescribePage(DWORD threadId, bool json, bool* busy) const;
+  // The open panel of the browser as its controls show it ("null" / "" without one). On the
+  // browser's thread.
+  std::string DescribePanel(IWebBrowser2* browser, bool json) const;
 
  private:
   HMODULE m_module;

@@ -1,5 +1,6 @@
 // `ombrix browse`: the host browser with the add-on in a window on the user's desktop, used
-// with the mouse and the keyboard; it ends when the window is closed.
+// with the mouse and the keyboard; it ends when the window is closed, and then prints what the
+// add-on recorded of the page shown last, as `ombrix run` does.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "host/cli/addon_host.h"
 #include "host/cli/browser_engine.h"
 #include "host/cli/page_address.h"
+#include "host/cli/report_text.h"
 #include "host/cli/subcommand.h"
 #include "host/desktop/desktop_session.h"
 #include "platform/base/text_conversion.h"
@@ -53,6 +55,13 @@ std::optional<BrowseOptions> ParseOptions(std::span<char* const> args) {
   return options;
 }
 
+// The add-on's record of the page and its panel's transcript, while the window still has them.
+void PrintRecord(const LoadedAddon& addon, host::BrowserWindow& window) {
+  const std::string text = addon.DescribePage(window.threadId(), false, nullptr) + addon.DescribePanel(window.browser(), false);
+  std::fputs(TerminalText(text).c_str(), stdout);
+  std::fflush(stdout);
+}
+
 int Browse(std::span<char* const> args) {
   const auto options = ParseOptions(args);
   if (!options) {
@@ -81,6 +90,7 @@ int Browse(std::span<char* const> args) {
     return 1;
   }
   browserOptions->chrome = true;
+  browserOptions->closing = [&addonHost](host::BrowserWindow& closed) { PrintRecord(addonHost.addon(), closed); };
   host::BrowserWindow window({}, std::move(*browserOptions));
   WaitForAddonDebugger(addonHost.addon(), window);
   window.Run([&window, address = Utf8ToWide(*url)] { window.NavigateTo(address); });

@@ -33,9 +33,7 @@ namespace ombrix::cli {
 namespace {
 
 using namespace std::chrono_literals;
-using DescribeFn = int (*)(DWORD, int, char*, int, int*);
 using EvaluateFn = int (*)(IWebBrowser2*, const char16_t*, unsigned, char16_t*, int);
-using DescribePanelFn = int (*)(IWebBrowser2*, int, char*, int);
 
 constexpr unsigned kEvaluationLimitMs = 10000;
 constexpr int kResultCapacity = 1 << 16;
@@ -180,25 +178,8 @@ class AddonSession {
  public:
   explicit AddonSession(const LoadedAddon& addon) : m_addon(addon) {}
   const LoadedAddon& module() const { return m_addon; }
-  std::string Describe(DWORD threadId, bool json, bool* busy) const {
-    const auto describe = m_addon.Entry<DescribeFn>("OmbrixDescribePage");
-    if (!describe) return json ? "{\"notifier\": \"\", \"console\": [], \"errors\": []}" : "\n";
-    int pageBusy = 0;
-    std::string text(static_cast<size_t>(describe(threadId, json, nullptr, 0, &pageBusy)), '\0');
-    describe(threadId, json, text.data(), static_cast<int>(text.size()), &pageBusy);
-    text.pop_back();
-    if (busy) *busy = pageBusy != 0;
-    return text;
-  }
-  // The open panel as its controls show it ("null" / "" without one).
-  std::string DescribePanel(IWebBrowser2* browser, bool json) const {
-    const auto describe = m_addon.Entry<DescribePanelFn>("OmbrixDescribePanel");
-    if (!describe) return json ? "null" : "";
-    std::string text(static_cast<size_t>(describe(browser, json, nullptr, 0)), '\0');
-    describe(browser, json, text.data(), static_cast<int>(text.size()));
-    text.pop_back();
-    return text;
-  }
+  std::string Describe(DWORD threadId, bool json, bool* busy) const { return m_addon.DescribePage(threadId, json, busy); }
+  std::string DescribePanel(IWebBrowser2* browser, bool json) const { return m_addon.DescribePanel(browser, json); }
   Evaluation Evaluate(IWebBrowser2* browser, const std::string& expression, unsigned limitMs) const {
     Evaluation evaluation{expression, 1, {}};
     const auto evaluate = m_addon.Entry<EvaluateFn>("OmbrixEvaluate");

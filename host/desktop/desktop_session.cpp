@@ -81,6 +81,7 @@ class Notices final : public user::DesktopObserver {
 
 struct Mirror {
   SDL_Window* sdl = nullptr;
+  HWND owner = nullptr;  // gets the keys back when this window goes with them
   RECT rect{};  // as the desktop shows it, in screen coordinates
   std::u16string title;
   // Moves and sizes from the desktop not yet applied to the platform's window.
@@ -103,16 +104,26 @@ bool EqualRects(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+constexpr char16_t kMenuClass[] = u"#32768";
+constexpr char16_t kTooltipClass[] = u"tooltips_class32";
+
 // The desktop window kind of a platform window.
 Uint32 KindFlags(HWND window) {
   const auto style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
   const std::u16string className = ClassOf(window);
-  if (className == u"#32768") return SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
-  if (className == u"tooltips_class32") return SDL_WINDOW_TOOLTIP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+  if (className == kMenuClass) return SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+  if (className == kTooltipClass) return SDL_WINDOW_TOOLTIP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
   Uint32 flags = 0;
   if ((style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
   if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
   return flags;
+}
+
+// Menus and tooltips take the keys while they are up but never become the active window.
+bool Activates(HWND window) {
+  const std::u16string className = ClassOf(window);
+  return className != kMenuClass && className != kTooltipClass &&
+         !(static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)) & WS_EX_NOACTIVATE);
 }
 
 std::vector<HWND> VisibleTopLevelWindows() {
@@ -263,11 +274,13 @@ class DesktopSession::Impl {
   // Brings the desktop windows in line with the platform's visible top-level windows.
   void Reconcile() {
     const std::vector<HWND> windows = VisibleTopLevelWindows();
+    HWND keysBack = nullptr;
     for (auto it = m_mirrors.begin(); it != m_mirrors.end();) {
       if (std::find(windows.begin(), windows.end(), it->first) != windows.end()) {
         ++it;
         continue;
       }
+      if (SDL_GetKeyboardFocus() == it->second.sdl) keysBack = it->second.owner;
       m_windowIds.erase(SDL_GetWindowID(it->second.sdl));
       SDL_DestroyWindow(it->second.sdl);
       it = m_mirrors.erase(it);
@@ -279,6 +292,14 @@ class DesktopSession::Impl {
       else
         Update(window, found->second);
     }
+    if (keysBack) GiveKeysTo(keysBack);
+  }
+
+  // A window that goes with the keyboard focus (a menu, a dialog) hands it to its owner: the
+  // window system would otherwise leave it with no window, and the next keys would be lost.
+  void GiveKeysTo(HWND window) {
+    auto found = m_mirrors.find(window);
+    if (found != m_mirrors.end()) SDL_SetWindowInputFocus(found->second.sdl);
   }
 
   void Create(HWND window) {
@@ -287,10 +308,11 @@ class DesktopSession::Impl {
     Mirror mirror;
     mirror.rect = rect;
     mirror.title = TextOf(window);
+    mirror.owner = GetWindow(window, GW_OWNER);
     mirror.sdl = SDL_CreateWindow(WideToUtf8(mirror.title).c_str(), rect.left, rect.top, rect.right - rect.left,
                                   rect.bottom - rect.top, SDL_WINDOW_SHOWN | KindFlags(window));
     if (!mirror.sdl) return;
-    if (auto owner = m_mirrors.find(GetWindow(window, GW_OWNER)); owner != m_mirrors.end())
+    if (auto owner = m_mirrors.find(mirror.owner); owner != m_mirrors.end())
       SDL_SetWindowModalFor(mirror.sdl, owner->second.sdl);
     m_windowIds[SDL_GetWindowID(mirror.sdl)] = window;
     m_mirrors[window] = mirror;
@@ -351,7 +373,10 @@ class DesktopSession::Impl {
       case SDL_WINDOWEVENT_EXPOSED: Present(window); return;
       case SDL_WINDOWEVENT_MOVED: Place(window, event.data1, event.data2, std::nullopt); return;
       case SDL_WINDOWEVENT_SIZE_CHANGED: Place(window, std::nullopt, std::nullopt, SDL_Point{event.data1, event.data2}); return;
-      case SDL_WINDOWEVENT_FOCUS_GAINED: ImportClipboard(); return;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        if (Activates(window)) user::InjectDesktopActivation(window);
+        ImportClipboard();
+        return;
       default: return;
     }
   }

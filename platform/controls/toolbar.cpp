@@ -229,11 +229,26 @@ void PaintButton(HWND hwnd, ToolbarState& state, HDC dc, std::size_t index) {
   }
 }
 
+// A transparent toolbar shows its parent's background: the parent erases the toolbar's part
+// of itself into the toolbar's DC, so that a button's earlier look does not stay behind.
+void EraseWithParent(HWND hwnd, HDC dc) {
+  HWND parent = GetParent(hwnd);
+  if (!parent) return;
+  POINT origin{0, 0};
+  MapWindowPoints(hwnd, parent, &origin, 1);
+  POINT previous{};
+  OffsetViewportOrgEx(dc, -origin.x, -origin.y, &previous);
+  SendMessageW(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  SetViewportOrgEx(dc, previous.x, previous.y, nullptr);
+}
+
 void Paint(HWND hwnd, ToolbarState& state) {
   PaintScope scope(hwnd, state.font);
   HDC dc = scope.dc();
   if (!dc) return;
-  if (!(Style(hwnd) & TBSTYLE_TRANSPARENT)) {
+  if (Style(hwnd) & TBSTYLE_TRANSPARENT) {
+    EraseWithParent(hwnd, dc);
+  } else {
     RECT client = scope.client();
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
   }

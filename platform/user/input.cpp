@@ -223,6 +223,20 @@ BOOL InjectWheel(HWND window, int delta, POINT clientPoint) {
   return EnqueueMouse(window, WM_MOUSEWHEEL, high, clientPoint, false);
 }
 
+BOOL InjectDesktopActivation(HWND window) {
+  auto& manager = Manager();
+  auto guard = manager.Lock();
+  Window* target = manager.Find(window);
+  ThreadQueue* queue = target ? manager.QueueOf(target->threadId) : nullptr;
+  if (!queue) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  queue->desktopActivation = window;
+  queue->Signal();
+  return TRUE;
+}
+
 BOOL InjectDesktopKey(HWND window, const DesktopKey& key) {
   return EnqueueKey(window, key.virtualKey, key.down, key.system, key.untranslated ? kUntranslatedKey : 0);
 }

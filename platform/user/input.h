@@ -103,5 +103,9 @@ BOOL InjectDesktopMouse(HWND window, UINT message, POINT clientPoint);
 // WM_MOUSEWHEEL for the window under the mouse: `delta` in multiples of WHEEL_DELTA (positive
 // away from the user), lParam the mouse position in screen coordinates.
 BOOL InjectWheel(HWND window, int delta, POINT clientPoint);
+// The desktop activated a top-level window (its window manager raised it, or a click gave it the
+// focus): the window's thread makes it its active window (SetActiveWindow, WM_ACTIVATE) when it
+// next reads its queue, before the input queued so far.
+BOOL InjectDesktopActivation(HWND window);
 
 }  // namespace ombrix::user

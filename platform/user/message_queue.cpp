@@ -1,11 +1,14 @@
 #include <algorithm>
+#include <utility>
 
 #include "platform/base/last_error.h"
 #include "platform/base/winerror.h"
 #include "platform/user/detail/message_retrieval.h"
 #include "platform/user/detail/window_manager.h"
+#include "platform/user/focus.h"
 #include "platform/user/input.h"
 #include "platform/user/messages.h"
+#include "platform/user/window.h"
 
 using namespace ombrix::user::detail;
 
@@ -218,6 +221,16 @@ void AnnounceCursor(Guard& guard, WindowManager& manager, ThreadQueue& queue, co
   guard.lock();
 }
 
+// The desktop's activation takes effect on the window's own thread, before the input that
+// followed it (the click that activated the window among it).
+void ActivateForDesktop(Guard& guard, ThreadQueue& queue) {
+  HWND window = std::exchange(queue.desktopActivation, nullptr);
+  if (!window) return;
+  guard.unlock();
+  if (IsWindow(window)) SetActiveWindow(window);
+  guard.lock();
+}
+
 }  // namespace
 
 void HandleIncoming(Guard& guard, ThreadQueue& queue) {
@@ -240,6 +253,7 @@ void HandleIncoming(Guard& guard, ThreadQueue& queue) {
 bool Retrieve(Guard& guard, ThreadQueue& queue, MSG* out, HWND filter, UINT first, UINT last, bool remove) {
   auto& manager = Manager();
   HandleIncoming(guard, queue);
+  ActivateForDesktop(guard, queue);
   const bool posted = TakePosted(manager, queue, out, filter, first, last, remove);
   const bool input = !posted && TakeInput(manager, queue, out, filter, first, last, remove);
   bool found = posted || input;
@@ -256,7 +270,7 @@ bool Retrieve(Guard& guard, ThreadQueue& queue, MSG* out, HWND filter, UINT firs
 }
 
 void WaitForInput(Guard& guard, ThreadQueue& queue) {
-  if (!queue.incoming.empty()) return;
+  if (!queue.incoming.empty() || queue.desktopActivation) return;
   queue.Wait(guard, NextDeadline(queue));
 }
 

@@ -28,6 +28,14 @@ bool ActivatesOnShow(int command) {
   }
 }
 
+// A child window hidden with the focus in it hands the focus to its parent, so that the keys
+// typed next reach a window on view (a dialog passes it on to its first control).
+void MoveFocusOutOfHidden(HWND hWnd) {
+  HWND focus = GetFocus();
+  if (!focus || (focus != hWnd && !IsChild(hWnd, focus))) return;
+  if (GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD) SetFocus(GetParent(hWnd));
+}
+
 // Applies a position change to the record; answers the flags with what did not change added.
 UINT Apply(WindowManager& manager, Window& window, const WINDOWPOS& position) {
   UINT flags = position.flags;
@@ -120,6 +128,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   bool child = (GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD) != 0;
   if (child || !show || !ActivatesOnShow(nCmdShow)) flags |= SWP_NOACTIVATE | SWP_NOZORDER;
   SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, flags);
+  if (!show) MoveFocusOutOfHidden(hWnd);
   if (!show && wasActive) SetActiveWindow(owner && IsWindowEnabled(owner) ? owner : nullptr);
   return wasVisible ? TRUE : FALSE;
 }

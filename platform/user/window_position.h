@@ -57,7 +57,8 @@ constexpr int SM_CYVSCROLL = 20;
 constexpr int SM_CXDOUBLECLK = 36;
 constexpr int SM_CYDOUBLECLK = 37;
 
-// Answers whether the window was visible before.
+// Answers whether the window was visible before. Hiding a child window that holds the focus (or
+// whose descendant does) moves the focus to its parent.
 BOOL ShowWindow(HWND hWnd, int nCmdShow);
 // TRUE when the window and all its ancestors have WS_VISIBLE.
 BOOL IsWindowVisible(HWND hWnd);

@@ -146,6 +146,7 @@ struct ThreadQueue {
   HWND focus = nullptr;
   HWND active = nullptr;
   HWND capture = nullptr;
+  HWND desktopActivation = nullptr;  // activated by the desktop, done at the next retrieval
   bool focusFollowsActivation = true;
   std::array<BYTE, 256> keyState{};
   MSG last;

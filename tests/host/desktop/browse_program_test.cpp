@@ -67,7 +67,26 @@ TEST_F(BrowseProgram, ShowsTheFrameAndEndsWithStatusZeroWhenClosed) {
 
 bool IsWhite(std::uint32_t pixel) { return pixel == 0xFFFFFF; }
 
-TEST_F(BrowseProgram, APersonSeesThePageOpensThePanelUsesTheMenuAndResizes) {
+// The console view prints each In heading green and each Out heading red.
+constexpr std::uint32_t kInHeading = 0x00CC33;
+constexpr std::uint32_t kOutHeading = 0xFF0000;
+// A checked toolbar button's face is lighter than the bar's.
+constexpr std::uint32_t kCheckedFace = 0xE9E7E3;
+
+// The lines of the area that hold a pixel of that colour, each run of such rows counted once.
+int LinesInColour(const ScreenImage& image, const ScreenRect& area, std::uint32_t colour) {
+  int lines = 0;
+  bool previous = false;
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    bool found = false;
+    for (int x = area.x; x < area.x + area.width && !found; ++x) found = image.at(x, y) == colour;
+    lines += found && !previous;
+    previous = found;
+  }
+  return lines;
+}
+
+TEST_F(BrowseProgram, APersonSeesThePageOpensThePanelUsesTheConsoleTheMenuAndResizes) {
   Start({PagePath("desktop_demo.html")});
   const ScreenRect frame = Frame("Desktop demo - Ombrix");
   // The heading's navy background, below the chrome's row of buttons.
@@ -96,15 +115,39 @@ TEST_F(BrowseProgram, APersonSeesThePageOpensThePanelUsesTheMenuAndResizes) {
   Keep(screen.Capture(), "browse_page.png");
 
   // The panel's title and toolbar rows, grey where the page was white.
+  const int panelTop = frame.y + frame.height - 270;
   const auto panelShown = [&](const ScreenImage& image) {
-    return !IsWhite(image.at(frame.x + 600, frame.y + frame.height - 250)) &&
-           !IsWhite(image.at(frame.x + 600, frame.y + frame.height - 270));
+    return !IsWhite(image.at(frame.x + 600, frame.y + frame.height - 250)) && !IsWhite(image.at(frame.x + 600, panelTop));
   };
   EXPECT_FALSE(panelShown(screen.Capture()));
   screen.Click(frame.x + 112, row + 4);
-  EXPECT_TRUE(screen.WaitForScreen(panelShown, kShowLimit)) << "a click on the notifier's link opens the panel";
+  ASSERT_TRUE(screen.WaitForScreen(panelShown, kShowLimit)) << "a click on the notifier's link opens the panel";
   Keep(screen.Capture(), "browse_panel.png");
 
+  // Inside the mode buttons, left of their pictures: the checked one's lighter face.
+  const int modeRow = frame.y + frame.height - 258;
+  const auto modeShown = [&](const ScreenImage& image, bool console) {
+    return (image.at(frame.x + 3, modeRow) == kCheckedFace) != console &&
+           (image.at(frame.x + 64, modeRow) == kCheckedFace) == console;
+  };
+  EXPECT_TRUE(modeShown(screen.Capture(), false)) << "Source mode, its button checked";
+
+  // A click on Console leaves the keys in the input line: what is typed at once is evaluated.
+  const ScreenRect consoleView{frame.x, panelTop + 45, 60, 170};
+  screen.Click(frame.x + 95, frame.y + frame.height - 249);
+  screen.Type("1+1");
+  screen.PressKey("Return");
+  EXPECT_TRUE(screen.WaitForScreen(
+      [&](const ScreenImage& image) {
+        return LinesInColour(image, consoleView, kInHeading) == 1 && LinesInColour(image, consoleView, kOutHeading) == 1;
+      },
+      kShowLimit))
+      << "the In/Out pair is printed";
+  EXPECT_TRUE(modeShown(screen.Capture(), true)) << "Console mode: only its button checked";
+  Keep(screen.Capture(), "browse_console.png");
+
+  // The product button's menu is a window of its own; after Escape the keys are back in the
+  // input line at once.
   const std::size_t windows = screen.MappedWindows().size();
   screen.Click(frame.x + 993, frame.y + frame.height - 249);  // the panel's product button, at its right end
   const bool menuShown =
@@ -114,6 +157,12 @@ TEST_F(BrowseProgram, APersonSeesThePageOpensThePanelUsesTheMenuAndResizes) {
   screen.PressKey("Escape");
   EXPECT_TRUE(screen.WaitForScreen([&](const ScreenImage&) { return screen.MappedWindows().size() == windows; }, kShowLimit))
       << "Escape closes it";
+  screen.Type("2+2");
+  screen.PressKey("Return");
+  EXPECT_TRUE(screen.WaitForScreen(
+      [&](const ScreenImage& image) { return LinesInColour(image, consoleView, kOutHeading) == 2; }, kShowLimit))
+      << "the keys typed right after the menu closed were evaluated";
+  Keep(screen.Capture(), "browse_after_menu.png");
 
   ASSERT_TRUE(screen.ResizeWindow("Desktop demo - Ombrix", 800, 600));
   EXPECT_TRUE(screen.WaitForScreen(
@@ -124,11 +173,10 @@ TEST_F(BrowseProgram, APersonSeesThePageOpensThePanelUsesTheMenuAndResizes) {
       << "the panel is laid out again along the bottom of the smaller frame";
   Keep(screen.Capture(), "browse_resized.png");
 
-  // With the panel open, a click into the address bar gives the keys to the bar: the address
-  // typed there replaces the one shown, and Enter goes there.
+  // A click into the address bar gives the keys to the bar: the address typed there at once
+  // replaces the one shown, and Enter goes there.
   const std::string shown = "file://" + PagePath("desktop_demo.html");
   screen.Click(frame.x + 780, frame.y + 15);  // right of the text: the caret at its end
-  ASSERT_TRUE(screen.WaitForFocus("Desktop demo - Ombrix", kShowLimit)) << "the click gives the frame the keys";
   for (std::size_t i = 0; i < shown.size(); ++i) screen.PressKey("BackSpace");
   screen.Type("file://" + PagePath("simple.html"));
   screen.PressKey("Return");
@@ -137,6 +185,12 @@ TEST_F(BrowseProgram, APersonSeesThePageOpensThePanelUsesTheMenuAndResizes) {
 
   ASSERT_TRUE(screen.CloseWindow("Simple page - Ombrix"));
   EXPECT_EQ(Ended(), 0);
+  // What the add-on recorded, printed as the window closed: the transcript with both pairs.
+  std::ifstream output(machine.root() / "out.txt");
+  const std::string printed((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
+  EXPECT_NE(printed.find("Panel (console mode):"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("In [1]=\n    1+1\nOut[1]=\n    2\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("In [2]=\n    2+2\nOut[2]=\n    4\n"), std::string::npos) << printed;
 }
 
 // A click of the X mouse reaches the page's listener at the element under it, and a key

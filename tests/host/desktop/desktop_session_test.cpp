@@ -62,6 +62,10 @@ class Inbox {
   std::optional<Received> WaitFor(UINT message) {
     return WaitFor([message](const Received& entry) { return entry.message == message; });
   }
+  void Clear() {
+    std::lock_guard lock(m_mutex);
+    m_entries.clear();
+  }
 
  private:
   std::mutex m_mutex;
@@ -141,6 +145,35 @@ class DesktopSessionTest : public ::testing::Test {
     ShowWindow(frame, SW_SHOWNORMAL);
   }
 
+  // A second frame of the same thread, shown and active, beside the first.
+  HWND OpenOtherFrame() {
+    HWND other = nullptr;
+    OnWindowThread([&] {
+      other = CreateWindowExW(0, kFrameClass, u"Desk Other", WS_OVERLAPPEDWINDOW, 500, 0, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
+      ShowWindow(other, SW_SHOWNORMAL);
+    });
+    EXPECT_TRUE(screen.WaitForWindow("Desk Other", kLimit));
+    return other;
+  }
+
+  HWND ActiveWindowOfTheirThread() {
+    HWND active = nullptr;
+    OnWindowThread([&] { active = GetActiveWindow(); });
+    return active;
+  }
+
+  std::u16string EditText() {
+    char16_t buffer[64] = {};
+    GetWindowTextW(edit, buffer, 64);
+    return buffer;
+  }
+  // The edit's text once it is `expected`, or as it is at the deadline.
+  std::u16string EditTextOnce(const std::u16string& expected) {
+    VirtualScreen::WaitFor([&] { return EditText() == expected; }, kLimit);
+    return EditText();
+  }
+
   // Runs `task` on the windows' thread and waits for it.
   void OnWindowThread(std::function<void()> task) { SendMessageW(frame, kRunTask, 0, reinterpret_cast<LPARAM>(&task)); }
 
@@ -186,19 +219,9 @@ TEST_F(DesktopSessionTest, TextTypedAfterAClickReachesTheEditWithItsAccents) {
     const ScreenRect place = Shown();
     screen.Click(place.x + 50, place.y + 20);
     screen.Type("h\xC3\xA9llo w\xC3\xB6rld");
-    const auto text = [&] {
-      char16_t buffer[64] = {};
-      GetWindowTextW(edit, buffer, 64);
-      return std::u16string(buffer);
-    };
-    const auto typed = [&](const std::u16string& expected) {
-      const auto deadline = std::chrono::steady_clock::now() + kLimit;
-      while (text() != expected && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
-      return text();
-    };
-    EXPECT_EQ(typed(u"h\u00e9llo w\u00f6rld"), u"h\u00e9llo w\u00f6rld");
+    EXPECT_EQ(EditTextOnce(u"h\u00e9llo w\u00f6rld"), u"h\u00e9llo w\u00f6rld");
     screen.PressKey("BackSpace");
-    EXPECT_EQ(typed(u"h\u00e9llo w\u00f6rl"), u"h\u00e9llo w\u00f6rl") << "keys without characters arrive as keys";
+    EXPECT_EQ(EditTextOnce(u"h\u00e9llo w\u00f6rl"), u"h\u00e9llo w\u00f6rl") << "keys without characters arrive as keys";
   });
 }
 
@@ -266,6 +289,89 @@ TEST_F(DesktopSessionTest, APopupMenuIsADesktopWindowOfItsOwnThatEscapeCloses) {
     EXPECT_TRUE(screen.WaitForScreen([&](const ScreenImage&) { return screen.MappedWindows().size() == before; }, kLimit));
   });
 }
+
+// How a person closes a popup menu, on the screen.
+struct MenuClosing {
+  const char* name;
+  bool byClick;  // on its first item, else with Escape
+  int chosen;
+};
+
+void PrintTo(const MenuClosing& closing, std::ostream* out) { *out << closing.name; }
+
+class DesktopMenuTest : public DesktopSessionTest, public ::testing::WithParamInterface<MenuClosing> {};
+
+TEST_P(DesktopMenuTest, TheKeysTypedRightAfterTheMenuClosedReachTheEdit) {
+  WithDesktop([&] {
+    const ScreenRect place = Shown();
+    screen.Click(place.x + 50, place.y + 20);
+    screen.Type("a");
+    ASSERT_EQ(EditTextOnce(u"a"), u"a") << "the edit has the keys";
+    const std::size_t before = screen.MappedWindows().size();
+    std::atomic<int> chosen{-1};
+    std::thread menuCaller([&] {
+      OnWindowThread([&] {
+        HMENU menu = CreatePopupMenu();
+        AppendMenuW(menu, MF_STRING, 1, u"First");
+        AppendMenuW(menu, MF_STRING, 2, u"Second");
+        chosen = TrackPopupMenu(menu, TPM_RETURNCMD, place.x + 120, place.y + 130, 0, frame, nullptr);
+        DestroyMenu(menu);
+      });
+    });
+    ASSERT_TRUE(screen.WaitForScreen([&](const ScreenImage&) { return screen.MappedWindows().size() == before + 1; }, kLimit));
+    if (GetParam().byClick)
+      screen.Click(place.x + 130, place.y + 138);
+    else
+      screen.PressKey("Escape");
+    menuCaller.join();
+    EXPECT_EQ(chosen, GetParam().chosen);
+    ASSERT_TRUE(screen.WaitForScreen([&](const ScreenImage&) { return screen.MappedWindows().size() == before; }, kLimit));
+    screen.Type("b");
+    EXPECT_EQ(EditTextOnce(u"ab"), u"ab") << "the menu's owner has the keys again";
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Closings, DesktopMenuTest,
+                         ::testing::Values(MenuClosing{"Escape", false, 0}, MenuClosing{"ClickOnAnItem", true, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// How the desktop activates a window: its window manager gives it the focus, or a person
+// clicks into it.
+struct Activation {
+  const char* name;
+  bool byClick;
+};
+
+void PrintTo(const Activation& activation, std::ostream* out) { *out << activation.name; }
+
+class DesktopActivationTest : public DesktopSessionTest, public ::testing::WithParamInterface<Activation> {};
+
+TEST_P(DesktopActivationTest, ReachesThePlatformAsActivation) {
+  WithDesktop([&] {
+    const ScreenRect place = Shown();
+    HWND other = OpenOtherFrame();
+    ASSERT_EQ(ActiveWindowOfTheirThread(), other) << "the new frame is active, as shown";
+    inbox.Clear();
+    if (GetParam().byClick)
+      screen.Click(place.x + 300, place.y + 40);
+    else
+      ASSERT_TRUE(screen.Focus("Desk Test"));
+    const auto activated = inbox.WaitFor([&](const Received& r) {
+      return r.window == frame && r.message == WM_ACTIVATE && LOWORD(r.wParam) == WA_ACTIVE;
+    });
+    ASSERT_TRUE(activated) << "WM_ACTIVATE for the frame";
+    EXPECT_EQ(reinterpret_cast<HWND>(activated->lParam), other) << "the window it took over from";
+    EXPECT_TRUE(inbox.WaitFor([&](const Received& r) {
+      return r.window == other && r.message == WM_ACTIVATE && LOWORD(r.wParam) == WA_INACTIVE;
+    }));
+    EXPECT_EQ(ActiveWindowOfTheirThread(), frame);
+    OnWindowThread([&] { DestroyWindow(other); });
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DesktopActivationTest,
+                         ::testing::Values(Activation{"WindowManagerFocus", false}, Activation{"Click", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ombrix::test
