@@ -6,7 +6,7 @@ packages="cmake ninja-build g++ clang libclang-rt-14-dev pkg-config ccache make
  duktape-dev libgumbo-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev
  libcairo2-dev libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
  libsdl2-dev xvfb xauth python3 libcpp-httplib-dev nodejs
- xdotool libx11-dev libxtst-dev liblitehtml-dev libpng-dev libjpeg-dev libgif-dev
+ xdotool xclip libx11-dev libxtst-dev libxfixes-dev liblitehtml-dev libpng-dev libjpeg-dev libgif-dev
  nlohmann-json3-dev chromium libedit-dev tmux $OMBRIX_EXTRA_PACKAGES"
 missing=""
 for p in $packages; do

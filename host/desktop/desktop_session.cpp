@@ -16,7 +16,6 @@
 
 #include "host/desktop/call_worker.h"
 #include "host/desktop/virtual_keys.h"
-#include "platform/base/global_memory.h"
 #include "platform/base/text_conversion.h"
 #include "platform/gdi/window_capture.h"
 #include "platform/user/clipboard.h"
@@ -180,19 +179,6 @@ SDL_SystemCursor SystemCursorOf(HCURSOR cursor) {
   for (const auto& [id, sdl] : table)
     if (LoadCursorW(nullptr, id) == cursor) return sdl;
   return SDL_SYSTEM_CURSOR_ARROW;
-}
-
-std::u16string PlatformClipboardText() {
-  if (!OpenClipboard(nullptr)) return {};
-  std::u16string text;
-  if (auto data = static_cast<HGLOBAL>(GetClipboardData(CF_UNICODETEXT))) {
-    if (const auto* units = static_cast<const char16_t*>(GlobalLock(data))) {
-      text = units;
-      GlobalUnlock(data);
-    }
-  }
-  CloseClipboard();
-  return text;
 }
 
 // The desktop's connection is opened once and kept for the process: the libraries behind it
@@ -463,7 +449,7 @@ class DesktopSession::Impl {
   // Text copied in the platform goes to the desktop's clipboard, and the reverse; the text last
   // exchanged is remembered so that neither side echoes the other.
   void ExportClipboard() {
-    const std::u16string text = PlatformClipboardText();
+    const std::u16string text = user::TextOnClipboard(nullptr);
     if (text.empty() || text == m_clipboard) return;
     m_clipboard = text;
     SDL_SetClipboardText(WideToUtf8(text).c_str());

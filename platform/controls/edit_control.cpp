@@ -15,6 +15,7 @@
 #include "platform/gdi/rect.h"
 #include "platform/gdi/system_colors.h"
 #include "platform/gdi/text.h"
+#include "platform/user/clipboard.h"
 #include "platform/user/cursor.h"
 #include "platform/user/dialog.h"
 #include "platform/user/focus.h"
@@ -377,8 +378,47 @@ void Paint(HWND hwnd, EditState& state) {
   PaintLine(hwnd, state, dc, {0, state.text.size()}, POINT{area.left - state.scroll, area.top}, area.bottom, area, focused, true);
 }
 
+// The control characters of Ctrl+C, Ctrl+V and Ctrl+X, and the messages they stand for.
+UINT ClipboardMessageOf(WCHAR unit) {
+  switch (unit) {
+    case 0x03: return WM_COPY;
+    case 0x16: return WM_PASTE;
+    case 0x18: return WM_CUT;
+    default: return 0;
+  }
+}
+
+std::u16string SelectedText(const EditState& state) {
+  const std::size_t from = std::min(state.anchor, state.caret), to = std::max(state.anchor, state.caret);
+  return state.text.substr(from, to - from);
+}
+
+void Copy(HWND hwnd, const EditState& state) {
+  // A password box keeps its text to itself.
+  if ((Style(hwnd) & ES_PASSWORD) || state.anchor == state.caret) return;
+  ombrix::user::PutTextOnClipboard(hwnd, SelectedText(state));
+}
+
+// A single-line box takes the clipboard's first line only.
+void Paste(HWND hwnd, EditState& state) {
+  if (Style(hwnd) & ES_READONLY) return;
+  std::u16string text = ombrix::user::TextOnClipboard(hwnd);
+  if (!IsMultiLine(hwnd)) text = text.substr(0, text.find_first_of(u"\r\n"));
+  if (Replace(hwnd, state, text)) Changed(hwnd, state);
+}
+
+void Cut(HWND hwnd, EditState& state) {
+  if (Style(hwnd) & (ES_READONLY | ES_PASSWORD)) return;
+  Copy(hwnd, state);
+  if (Replace(hwnd, state, {})) Changed(hwnd, state);
+}
+
 bool Typed(HWND hwnd, EditState& state, WCHAR unit) {
   const DWORD style = Style(hwnd);
+  if (const UINT clipboard = ClipboardMessageOf(unit)) {
+    SendMessageW(hwnd, clipboard, 0, 0);
+    return false;
+  }
   if (style & ES_READONLY) return false;
   if (unit == u'\b') {
     if (state.anchor == state.caret && state.caret > 0) state.anchor = state.caret - 1;
@@ -533,6 +573,9 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (Typed(hwnd, *state, static_cast<WCHAR>(wParam))) Changed(hwnd, *state);
       return 0;
     case WM_KEYDOWN: KeyDown(hwnd, *state, wParam); return 0;
+    case WM_COPY: Copy(hwnd, *state); return 0;
+    case WM_CUT: Cut(hwnd, *state); return 0;
+    case WM_PASTE: Paste(hwnd, *state); return 0;
     case WM_LBUTTONDOWN: ButtonDown(hwnd, *state, wParam & MK_SHIFT, MousePoint(lParam)); return 0;
     case WM_LBUTTONDBLCLK: DoubleClicked(hwnd, *state, MousePoint(lParam)); return 0;
     case WM_MOUSEMOVE: MouseMoved(hwnd, *state, MousePoint(lParam)); return 0;

@@ -168,4 +168,17 @@ bool PutTextOnClipboard(HWND owner, std::u16string_view text) {
   return put;
 }
 
+std::u16string TextOnClipboard(HWND owner) {
+  if (!OpenClipboard(owner)) return {};
+  std::u16string text;
+  if (auto data = static_cast<HGLOBAL>(GetClipboardData(CF_UNICODETEXT))) {
+    if (const auto* units = static_cast<const char16_t*>(GlobalLock(data))) {
+      text = units;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
 }  // namespace ombrix::user

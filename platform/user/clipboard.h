@@ -4,6 +4,7 @@
 // CF_TEXT and CF_UNICODETEXT, the other is made from it (Windows-1252 for CF_TEXT).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/base/types.h"
@@ -31,5 +32,7 @@ namespace ombrix::user {
 // Opens the clipboard for `owner`, empties it and puts the text there as CF_UNICODETEXT and
 // CF_TEXT; false (with the clipboard unchanged where it could not be opened) on failure.
 bool PutTextOnClipboard(HWND owner, std::u16string_view text);
+// The clipboard's CF_UNICODETEXT, empty without one or while another thread holds it open.
+std::u16string TextOnClipboard(HWND owner);
 
 }  // namespace ombrix::user

@@ -450,6 +450,9 @@ WCHAR CharacterOf(const ThreadQueue& queue, const MSG& message) {
   auto key = static_cast<int>(message.wParam & 0xFF);
   bool shift = (queue.keyState[VK_SHIFT] & 0x80) != 0;
   bool capsLock = (queue.keyState[VK_CAPITAL] & 0x01) != 0;
+  // Ctrl with a letter types its control character (Ctrl+C 0x03); with Alt too it is AltGr.
+  bool control = (queue.keyState[VK_CONTROL] & 0x80) && !(queue.keyState[VK_MENU] & 0x80);
+  if (key >= 'A' && key <= 'Z' && control) return static_cast<WCHAR>(key - 'A' + 1);
   if (key >= 'A' && key <= 'Z') return static_cast<WCHAR>(shift != capsLock ? key : key - 'A' + 'a');
   if (key >= '0' && key <= '9') return static_cast<WCHAR>(key);
   switch (key) {

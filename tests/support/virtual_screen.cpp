@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -274,6 +275,35 @@ bool VirtualScreen::WaitForFocus(const std::string& title, std::chrono::millisec
       timeout);
 }
 
+CursorPicture VirtualScreen::Cursor() const {
+  CursorPicture picture;
+  XFixesCursorImage* image = XFixesGetCursorImage(Dpy(m_display));
+  if (!image) return picture;
+  picture = CursorPicture{image->width, image->height, image->xhot, image->yhot, {}};
+  for (int i = 0; i < image->width * image->height; ++i) picture.pixels.push_back(static_cast<std::uint32_t>(image->pixels[i]));
+  XFree(image);
+  return picture;
+}
+
+CursorPicture VirtualScreen::FontCursor(unsigned int shape) const {
+  Display* display = Dpy(m_display);
+  const int screen = DefaultScreen(display);
+  const int x = DisplayWidth(display, screen) - 40, y = DisplayHeight(display, screen) - 40;
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.cursor = XCreateFontCursor(display, shape);
+  const Window window = XCreateWindow(display, DefaultRootWindow(display), x, y, 40, 40, 0, CopyFromParent, InputOnly,
+                                      CopyFromParent, CWOverrideRedirect | CWCursor, &attributes);
+  XMapWindow(display, window);
+  XSync(display, False);
+  MoveMouse(x + 20, y + 20);
+  const CursorPicture picture = Cursor();
+  XDestroyWindow(display, window);
+  XFreeCursor(display, attributes.cursor);
+  XSync(display, False);
+  return picture;
+}
+
 void VirtualScreen::MoveMouse(int x, int y) const {
   XTestFakeMotionEvent(Dpy(m_display), -1, x, y, 0);
   XSync(Dpy(m_display), False);
@@ -301,6 +331,15 @@ void VirtualScreen::PressKey(const std::string& keysym) const {
   const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym.c_str()));
   XTestFakeKeyEvent(display, code, True, 0);
   XTestFakeKeyEvent(display, code, False, 0);
+  XSync(display, False);
+}
+
+void VirtualScreen::PressKeys(const std::vector<std::string>& keysyms) const {
+  Display* display = Dpy(m_display);
+  std::vector<KeyCode> codes;
+  for (const std::string& keysym : keysyms) codes.push_back(XKeysymToKeycode(display, XStringToKeysym(keysym.c_str())));
+  for (KeyCode code : codes) XTestFakeKeyEvent(display, code, True, 0);
+  for (auto code = codes.rbegin(); code != codes.rend(); ++code) XTestFakeKeyEvent(display, *code, False, 0);
   XSync(display, False);
 }
 

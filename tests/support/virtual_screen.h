@@ -29,6 +29,14 @@ struct ScreenRect {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
+// The mouse cursor's picture as the server shows it.
+struct CursorPicture {
+  int width = 0, height = 0, hotX = 0, hotY = 0;
+  std::vector<std::uint32_t> pixels;  // ARGB
+
+  bool operator==(const CursorPicture&) const = default;
+};
+
 class VirtualScreen {
  public:
   explicit VirtualScreen(int width = 1280, int height = 1024);
@@ -63,12 +71,19 @@ class VirtualScreen {
   // through the program, after the click).
   bool WaitForFocus(const std::string& title, std::chrono::milliseconds timeout) const;
 
+  // The cursor shown now, and the one the server shows for a cursor font shape (XC_xterm, ...)
+  // over a window of its own in the screen's bottom right corner, where the mouse then rests.
+  CursorPicture Cursor() const;
+  CursorPicture FontCursor(unsigned int shape) const;
+
   void MoveMouse(int x, int y) const;
   void Click(int x, int y, int button = 1) const;
   // The left button pressed at one place, the mouse moved to another in a few steps, released there.
   void Drag(int fromX, int fromY, int toX, int toY) const;
   // A key by its X name ("Return", "Escape", "F5", "a"), pressed and released.
   void PressKey(const std::string& keysym) const;
+  // Keys held together, pressed in order and released in reverse ({"Control_L", "c"}).
+  void PressKeys(const std::vector<std::string>& keysyms) const;
   void Type(const std::string& utf8) const;
   // Resizes and closes a window as a window manager would, by its title.
   bool ResizeWindow(const std::string& title, int width, int height) const;

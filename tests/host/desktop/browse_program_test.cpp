@@ -21,6 +21,27 @@ constexpr auto kShowLimit = 20s;
 
 std::string PagePath(const std::string& name) { return std::string(OMBRIX_SOURCE_DIR) + "/tests/pages/" + name; }
 
+bool IsWhite(std::uint32_t pixel) { return pixel == 0xFFFFFF; }
+
+// The console view prints each In heading green and each Out heading red.
+constexpr std::uint32_t kInHeading = 0x00CC33;
+constexpr std::uint32_t kOutHeading = 0xFF0000;
+// A checked toolbar button's face is lighter than the bar's.
+constexpr std::uint32_t kCheckedFace = 0xE9E7E3;
+
+// The lines of the area that hold a pixel of that colour, each run of such rows counted once.
+int LinesInColour(const ScreenImage& image, const ScreenRect& area, std::uint32_t colour) {
+  int lines = 0;
+  bool previous = false;
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    bool found = false;
+    for (int x = area.x; x < area.x + area.width && !found; ++x) found = image.at(x, y) == colour;
+    lines += found && !previous;
+    previous = found;
+  }
+  return lines;
+}
+
 class BrowseProgram : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(screen.ok()) << "Xvfb could not be started"; }
@@ -47,6 +68,51 @@ class BrowseProgram : public ::testing::Test {
   void Keep(const ScreenImage& image, const std::string& name) {
     image.SavePng(std::filesystem::path(OMBRIX_BINARY_DIR) / "test-artifacts" / name);
   }
+  // What the program printed, once it has ended.
+  std::string Printed() const {
+    std::ifstream output(machine.root() / "out.txt");
+    return std::string((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
+  }
+
+  // The demo page drawn, with the notifier at rest: the row of its error link.
+  int NotifierLinkRow(const ScreenRect& frame) {
+    // The heading's navy background, below the chrome's row of buttons.
+    EXPECT_TRUE(screen.WaitForScreen([&](const ScreenImage& image) { return image.at(frame.x + 600, frame.y + 50) == 0x000080; },
+                                     kShowLimit))
+        << "the page is drawn";
+    // The link is red, after the version text.
+    const auto linkRow = [&](const ScreenImage& image) {
+      for (int y = frame.y + 28; y < frame.y + 80; ++y)
+        for (int x = frame.x + 95; x < frame.x + 145; ++x) {
+          const std::uint32_t p = image.at(x, y);
+          if ((p >> 16) > 150 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80) return y;
+        }
+      return -1;
+    };
+    int row = -1;
+    EXPECT_TRUE(screen.WaitForScreen(
+        [&](const ScreenImage& image) {
+          const int now = linkRow(image);
+          const bool settled = now > 0 && now == row;
+          row = now;
+          return settled;
+        },
+        kShowLimit))
+        << "the notifier slid in";
+    return row;
+  }
+  // The panel's title and toolbar rows, grey where the page was white.
+  bool PanelShown(const ScreenRect& frame, const ScreenImage& image) const {
+    return !IsWhite(image.at(frame.x + 600, frame.y + frame.height - 250)) &&
+           !IsWhite(image.at(frame.x + 600, frame.y + frame.height - 270));
+  }
+  bool OpenPanel(const ScreenRect& frame, int linkRow) {
+    screen.Click(frame.x + 112, linkRow + 4);
+    return screen.WaitForScreen([&](const ScreenImage& image) { return PanelShown(frame, image); }, kShowLimit);
+  }
+  void ClickConsole(const ScreenRect& frame) { screen.Click(frame.x + 95, frame.y + frame.height - 249); }
+  // The console view's left part, where the In and Out headings are.
+  static ScreenRect ConsoleHeadings(const ScreenRect& frame) { return {frame.x, frame.y + frame.height - 225, 60, 170}; }
 
   IsolatedMachine machine;
   VirtualScreen screen;
@@ -65,63 +131,14 @@ TEST_F(BrowseProgram, ShowsTheFrameAndEndsWithStatusZeroWhenClosed) {
   EXPECT_EQ(Ended(), 0);
 }
 
-bool IsWhite(std::uint32_t pixel) { return pixel == 0xFFFFFF; }
-
-// The console view prints each In heading green and each Out heading red.
-constexpr std::uint32_t kInHeading = 0x00CC33;
-constexpr std::uint32_t kOutHeading = 0xFF0000;
-// A checked toolbar button's face is lighter than the bar's.
-constexpr std::uint32_t kCheckedFace = 0xE9E7E3;
-
-// The lines of the area that hold a pixel of that colour, each run of such rows counted once.
-int LinesInColour(const ScreenImage& image, const ScreenRect& area, std::uint32_t colour) {
-  int lines = 0;
-  bool previous = false;
-  for (int y = area.y; y < area.y + area.height; ++y) {
-    bool found = false;
-    for (int x = area.x; x < area.x + area.width && !found; ++x) found = image.at(x, y) == colour;
-    lines += found && !previous;
-    previous = found;
-  }
-  return lines;
-}
-
 TEST_F(BrowseProgram, APersonSeesThePageOpensThePanelUsesTheConsoleTheMenuAndResizes) {
   Start({PagePath("desktop_demo.html")});
   const ScreenRect frame = Frame("Desktop demo - Ombrix");
-  // The heading's navy background, below the chrome's row of buttons.
-  ASSERT_TRUE(screen.WaitForScreen([&](const ScreenImage& image) { return image.at(frame.x + 600, frame.y + 50) == 0x000080; },
-                                   kShowLimit))
-      << "the page is drawn";
-  // The notifier's error link, red, after the version text; its row once the bar stopped moving.
-  const auto linkRow = [&](const ScreenImage& image) {
-    for (int y = frame.y + 28; y < frame.y + 80; ++y)
-      for (int x = frame.x + 95; x < frame.x + 145; ++x) {
-        const std::uint32_t p = image.at(x, y);
-        if ((p >> 16) > 150 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80) return y;
-      }
-    return -1;
-  };
-  int row = -1;
-  ASSERT_TRUE(screen.WaitForScreen(
-      [&](const ScreenImage& image) {
-        const int now = linkRow(image);
-        const bool settled = now > 0 && now == row;
-        row = now;
-        return settled;
-      },
-      kShowLimit))
-      << "the notifier slid in";
+  const int row = NotifierLinkRow(frame);
+  ASSERT_GT(row, 0);
   Keep(screen.Capture(), "browse_page.png");
-
-  // The panel's title and toolbar rows, grey where the page was white.
-  const int panelTop = frame.y + frame.height - 270;
-  const auto panelShown = [&](const ScreenImage& image) {
-    return !IsWhite(image.at(frame.x + 600, frame.y + frame.height - 250)) && !IsWhite(image.at(frame.x + 600, panelTop));
-  };
-  EXPECT_FALSE(panelShown(screen.Capture()));
-  screen.Click(frame.x + 112, row + 4);
-  ASSERT_TRUE(screen.WaitForScreen(panelShown, kShowLimit)) << "a click on the notifier's link opens the panel";
+  EXPECT_FALSE(PanelShown(frame, screen.Capture()));
+  ASSERT_TRUE(OpenPanel(frame, row)) << "a click on the notifier's link opens the panel";
   Keep(screen.Capture(), "browse_panel.png");
 
   // Inside the mode buttons, left of their pictures: the checked one's lighter face.
@@ -133,8 +150,8 @@ TEST_F(BrowseProgram, APersonSeesThePageOpensThePanelUsesTheConsoleTheMenuAndRes
   EXPECT_TRUE(modeShown(screen.Capture(), false)) << "Source mode, its button checked";
 
   // A click on Console leaves the keys in the input line: what is typed at once is evaluated.
-  const ScreenRect consoleView{frame.x, panelTop + 45, 60, 170};
-  screen.Click(frame.x + 95, frame.y + frame.height - 249);
+  const ScreenRect consoleView = ConsoleHeadings(frame);
+  ClickConsole(frame);
   screen.Type("1+1");
   screen.PressKey("Return");
   EXPECT_TRUE(screen.WaitForScreen(
@@ -186,8 +203,7 @@ TEST_F(BrowseProgram, APersonSeesThePageOpensThePanelUsesTheConsoleTheMenuAndRes
   ASSERT_TRUE(screen.CloseWindow("Simple page - Ombrix"));
   EXPECT_EQ(Ended(), 0);
   // What the add-on recorded, printed as the window closed: the transcript with both pairs.
-  std::ifstream output(machine.root() / "out.txt");
-  const std::string printed((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
+  const std::string printed = Printed();
   EXPECT_NE(printed.find("Panel (console mode):"), std::string::npos) << printed;
   EXPECT_NE(printed.find("In [1]=\n    1+1\nOut[1]=\n    2\n"), std::string::npos) << printed;
   EXPECT_NE(printed.find("In [2]=\n    2+2\nOut[2]=\n    4\n"), std::string::npos) << printed;
@@ -210,6 +226,39 @@ TEST_F(BrowseProgram, ThePageHearsTheClicksAndKeysOfThePerson) {
   Keep(screen.Capture(), "browse_page_typed.png");
   ASSERT_TRUE(screen.CloseWindow("Events - Ombrix"));
   EXPECT_EQ(Ended(), 0);
+}
+
+// The X clipboard as another program on the screen reads and fills it.
+std::string XClipboard() { return RunChild("xclip", {"-selection", "clipboard", "-o"}).output; }
+
+TEST_F(BrowseProgram, TextCopiedInTheConsoleInputReachesTheXClipboardAndPastesBack) {
+  Start({PagePath("desktop_demo.html")});
+  const ScreenRect frame = Frame("Desktop demo - Ombrix");
+  ScopedEnvironment display{"DISPLAY", screen.name()};
+  ASSERT_TRUE(OpenPanel(frame, NotifierLinkRow(frame)));
+  ClickConsole(frame);
+  screen.Type("6*7");
+  screen.PressKeys({"Shift_L", "Home"});
+  screen.PressKeys({"Control_L", "c"});
+  EXPECT_TRUE(VirtualScreen::WaitFor([] { return XClipboard() == "6*7"; }, kShowLimit, 50ms))
+      << "Ctrl+C put the selected text on the X clipboard: " << XClipboard();
+
+  // Another program copies; Ctrl+V in the input line pastes that over the selection.
+  const std::filesystem::path copied = machine.root() / "copied.txt";
+  std::ofstream(copied) << "3*5";
+  const pid_t xclip = screen.Start("xclip", {"-selection", "clipboard", "-i", copied.string()}, machine.root() / "xclip.txt");
+  ASSERT_EQ(WaitForChild(xclip, kShowLimit), 0) << "xclip took the clipboard and went on serving it";
+  ASSERT_EQ(XClipboard(), "3*5");
+  screen.PressKeys({"Shift_L", "Home"});
+  screen.PressKeys({"Control_L", "v"});
+  screen.PressKey("Return");
+  EXPECT_TRUE(screen.WaitForScreen(
+      [&](const ScreenImage& image) { return LinesInColour(image, ConsoleHeadings(frame), kOutHeading) == 1; }, kShowLimit))
+      << "the pasted expression was evaluated";
+  ASSERT_TRUE(screen.CloseWindow("Desktop demo - Ombrix"));
+  EXPECT_EQ(Ended(), 0);
+  const std::string printed = Printed();
+  EXPECT_NE(printed.find("In [1]=\n    3*5\nOut[1]=\n    15\n"), std::string::npos) << printed;
 }
 
 }  // namespace

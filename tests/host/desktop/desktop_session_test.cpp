@@ -1,5 +1,6 @@
 // The desktop side in-process: platform windows shown on a private X server, used with real X
 // input, moved, sized and closed as a window manager does.
+#include <X11/cursorfont.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -29,6 +30,7 @@ using namespace std::chrono_literals;
 constexpr auto kLimit = 10s;
 constexpr char16_t kFrameClass[] = u"OmbrixDesktopTestFrame";
 constexpr char16_t kPadClass[] = u"OmbrixDesktopTestPad";
+constexpr char16_t kLinkClass[] = u"OmbrixDesktopTestLink";
 constexpr UINT kRunTask = WM_APP + 7;
 constexpr int kButtonId = 101;
 
@@ -95,7 +97,11 @@ void RegisterClasses() {
     pad.style = CS_DBLCLKS;
     pad.lpszClassName = kPadClass;
     pad.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    return RegisterClassExW(&frame) && RegisterClassExW(&pad);
+    WNDCLASSEXW link = frame;
+    link.lpszClassName = kLinkClass;
+    link.hCursor = LoadCursorW(nullptr, IDC_HAND);
+    link.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    return RegisterClassExW(&frame) && RegisterClassExW(&pad) && RegisterClassExW(&link);
   }();
   ASSERT_TRUE(registered);
 }
@@ -142,6 +148,7 @@ class DesktopSessionTest : public ::testing::Test {
     button = CreateWindowExW(0, u"Button", u"Press", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 50, 100, 30, frame,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId)), nullptr, nullptr);
     pad = CreateWindowExW(0, kPadClass, u"", WS_CHILD | WS_VISIBLE, 200, 100, 150, 150, frame, nullptr, nullptr, nullptr);
+    CreateWindowExW(0, kLinkClass, u"", WS_CHILD | WS_VISIBLE, 10, 100, 100, 30, frame, nullptr, nullptr, nullptr);
     ShowWindow(frame, SW_SHOWNORMAL);
   }
 
@@ -243,6 +250,27 @@ TEST_F(DesktopSessionTest, MouseClicksDoubleClicksAndTheWheel) {
     ASSERT_TRUE(wheel);
     EXPECT_EQ(wheel->window, pad);
     EXPECT_EQ(static_cast<SHORT>(HIWORD(wheel->wParam)), -WHEEL_DELTA) << "towards the user";
+  });
+}
+
+TEST_F(DesktopSessionTest, TheCursorThePlatformChoosesIsTheOneTheScreenShows) {
+  WithDesktop([&] {
+    const ScreenRect place = Shown();
+    const struct {
+      const char* over;
+      POINT at;
+      unsigned int shape;  // what the desktop's own programs show for that cursor
+    } cases[] = {
+        {"the edit: I-beam", {50, 20}, XC_xterm},
+        {"the button: arrow", {60, 65}, XC_left_ptr},
+        {"the link: hand", {50, 115}, XC_hand2},
+        {"the edit again", {100, 20}, XC_xterm},
+    };
+    for (const auto& step : cases) {
+      const CursorPicture expected = screen.FontCursor(step.shape);
+      screen.MoveMouse(place.x + step.at.x, place.y + step.at.y);
+      EXPECT_TRUE(VirtualScreen::WaitFor([&] { return screen.Cursor() == expected; }, kLimit)) << step.over;
+    }
   });
 }
 
