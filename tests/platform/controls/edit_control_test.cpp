@@ -15,6 +15,7 @@
 #include "platform/user/focus.h"
 #include "platform/user/input.h"
 #include "platform/user/automation.h"
+#include "platform/user/clipboard.h"
 #include "tests/platform/controls/control_host.h"
 #include "tests/support/sequence_match.h"
 
@@ -106,6 +107,40 @@ TEST(EditControl, SelectionReplaceAndSetText) {
   SetWindowTextW(edit, u"");
   EXPECT_EQ(host.take(), (std::vector<Notification>{kUpdate, kChange}));
   EXPECT_EQ(GetWindowTextLengthW(edit), 0);
+}
+
+TEST(EditControl, CopyCutAndPasteThroughTheClipboardAndTheirControlCharacters) {
+  ControlHost host;
+  HWND edit = host.add(WC_EDIT, u"6*7", ES_AUTOHSCROLL, kId, {0, 0, 200, 22});
+  HWND password = host.add(WC_EDIT, u"secret", ES_PASSWORD, kId + 1, {0, 30, 200, 22});
+  const struct {
+    const char* what;
+    HWND box;
+    std::pair<DWORD, DWORD> selection;
+    UINT message;  // else the control character below is typed
+    WCHAR typed;
+    std::u16string clipboardBefore;
+    std::u16string text;
+    std::u16string clipboard;
+  } cases[] = {
+      {"WM_COPY", edit, {0, 3}, WM_COPY, 0, u"", u"6*7", u"6*7"},
+      {"Ctrl+C copies the selection only", edit, {1, 2}, 0, 0x03, u"", u"6*7", u"*"},
+      {"nothing selected copies nothing", edit, {1, 1}, 0, 0x03, u"kept", u"6*7", u"kept"},
+      {"Ctrl+V pastes over the selection", edit, {0, 1}, 0, 0x16, u"3", u"3*7", u"3"},
+      {"a single-line box pastes the first line", edit, {3, 3}, WM_PASTE, 0, u"+1\r\nsecond", u"3*7+1", u"+1\r\nsecond"},
+      {"Ctrl+X cuts", edit, {0, 2}, 0, 0x18, u"", u"7+1", u"3*"},
+      {"a password box keeps its text to itself", password, {0, 6}, 0, 0x03, u"kept", u"secret", u"kept"},
+  };
+  for (const auto& c : cases) {
+    ombrix::user::PutTextOnClipboard(nullptr, c.clipboardBefore);
+    SendMessageW(c.box, EM_SETSEL, c.selection.first, c.selection.second);
+    if (c.message)
+      SendMessageW(c.box, c.message, 0, 0);
+    else
+      SendMessageW(c.box, WM_CHAR, c.typed, 0);
+    EXPECT_EQ(Text(c.box), c.text) << c.what;
+    EXPECT_EQ(ombrix::user::TextOnClipboard(nullptr), c.clipboard) << c.what;
+  }
 }
 
 TEST(EditControl, LimitReadOnlyAndMargins) {

@@ -5,6 +5,11 @@
 #include <vector>
 
 #include "platform/controls/image_list.h"
+#include "platform/gdi/system_colors.h"
+#include "platform/gdi/window_capture.h"
+#include "platform/user/paint.h"
+#include "platform/user/window_position.h"
+#include "platform/user/window_tree.h"
 #include "tests/platform/controls/control_host.h"
 
 using ombrix::test::ControlHost;
@@ -47,7 +52,30 @@ void Click(HWND toolbar, POINT at) {
   SendMessageW(toolbar, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
 }
 
+// A pixel of the window as its top-level window's image holds it now, 0x00RRGGBB.
+std::uint32_t DrawnPixel(HWND window, POINT at) {
+  UpdateWindow(window);
+  HWND root = GetAncestor(window, GA_ROOT);
+  MapWindowPoints(window, root, &at, 1);
+  std::uint32_t pixel = 0;
+  ombrix::gdi::ReadWindowSurface(root, [&](const std::uint32_t* pixels, int width, int) { pixel = pixels[at.y * width + at.x]; });
+  return pixel;
+}
+
 }  // namespace
+
+TEST(Toolbar, ATransparentToolbarShowsItsParentUnderAButtonThatIsNoLongerChecked) {
+  ControlHost host;
+  HWND toolbar = MainToolbar(host);
+  const RECT console = ButtonRect(toolbar, 1045);
+  const POINT inside{console.left + 2, console.top + 2};
+  SendMessageW(toolbar, TB_CHECKBUTTON, 1045, TRUE);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const std::uint32_t background = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+  EXPECT_NE(DrawnPixel(toolbar, inside), background) << "a checked button has a face of its own";
+  SendMessageW(toolbar, TB_CHECKBUTTON, 1045, FALSE);
+  EXPECT_EQ(DrawnPixel(toolbar, inside), background) << "the parent's background again";
+}
 
 TEST(Toolbar, ButtonsAreLaidOutByTheirTextsAndSeparatorsByTheirWidth) {
   ControlHost host;

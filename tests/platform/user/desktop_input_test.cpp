@@ -139,6 +139,23 @@ TEST_F(DesktopInput, KeysOfTheDesktop) {
   }
 }
 
+TEST_F(DesktopInput, CtrlWithALetterTypesItsControlCharacter) {
+  const struct {
+    WORD key;
+    WCHAR character;
+  } cases[] = {{'A', 0x01}, {'C', 0x03}, {'V', 0x16}, {'X', 0x18}, {'Z', 0x1A}};
+  for (const auto& c : cases) {
+    ombrix::user::InjectDesktopKey(top, {VK_CONTROL, true, false, false});
+    ombrix::user::InjectDesktopKey(top, {c.key, true, false, false});
+    ombrix::user::InjectDesktopKey(top, {c.key, false, false, false});
+    ombrix::user::InjectDesktopKey(top, {VK_CONTROL, false, false, false});
+    auto messages = Drain();
+    ASSERT_EQ(messages.size(), 5u) << "Ctrl, the key with its WM_CHAR, both going up";
+    EXPECT_EQ(messages[2].message, WM_CHAR);
+    EXPECT_EQ(messages[2].wParam, static_cast<WPARAM>(c.character)) << static_cast<char>(c.key);
+  }
+}
+
 TEST_F(DesktopInput, AltMarksTheContextOfSystemKeys) {
   ombrix::user::InjectDesktopKey(top, {VK_MENU, true, true, true});
   ombrix::user::InjectDesktopKey(top, {'F', true, true, true});

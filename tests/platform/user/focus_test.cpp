@@ -106,6 +106,49 @@ TEST_F(Focus, DisablingOrDestroyingTheFocusWindowClearsTheFocus) {
   EXPECT_EQ(GetFocus(), nullptr);
 }
 
+TEST_F(Focus, HidingTheWindowWithTheFocusGivesItToTheParent) {
+  log.NameNext("inner");
+  HWND inner = CreateLoggedWindow(WS_CHILD | WS_VISIBLE, a, 3);
+  const struct {
+    const char* what;
+    HWND focused;
+    HWND hidden;
+    HWND expected;
+  } cases[] = {
+      {"the focus window itself", a, a, top},
+      {"the parent of the focus window", inner, a, top},
+      {"a window beside the focus window", a, b, a},
+  };
+  for (const auto& c : cases) {
+    SetFocus(c.focused);
+    ShowWindow(c.hidden, SW_HIDE);
+    EXPECT_EQ(GetFocus(), c.expected) << c.what;
+    ShowWindow(c.hidden, SW_SHOW);
+  }
+}
+
+TEST_F(Focus, TheDesktopsActivationArrivesOnTheWindowsThreadAsItReadsItsQueue) {
+  log.NameNext("other");
+  HWND other = CreateLoggedWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr);
+  ASSERT_EQ(GetActiveWindow(), other);
+  log.Take();
+  std::thread([&] { EXPECT_TRUE(ombrix::user::InjectDesktopActivation(top)); }).join();
+  EXPECT_TRUE(log.Take().empty()) << "nothing before the thread reads its queue";
+  MSG message;
+  PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+  std::vector<LoggedMessage> expected = {
+      {"top", kHookEvent + HCBT_ACTIVATE, {}},
+      {"other", WM_ACTIVATE, WA_INACTIVE},
+      {"top", WM_ACTIVATE, WA_ACTIVE},
+      {"top", kHookEvent + HCBT_SETFOCUS, {}},
+      {"other", WM_KILLFOCUS, {}},
+      {"top", WM_SETFOCUS, {}},
+  };
+  EXPECT_EQ(log.Take(), expected);
+  EXPECT_EQ(GetActiveWindow(), top);
+  DestroyWindow(other);
+}
+
 TEST_F(Focus, CaptureTellsTheLoser) {
   EXPECT_EQ(SetCapture(a), nullptr);
   EXPECT_EQ(SetCapture(b), a);
