@@ -11,11 +11,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "host/desktop/call_worker.h"
 #include "host/desktop/virtual_keys.h"
+#include "host/desktop/x_errors.h"
 #include "platform/base/text_conversion.h"
 #include "platform/gdi/window_capture.h"
 #include "platform/user/clipboard.h"
@@ -185,7 +187,11 @@ SDL_SystemCursor SystemCursorOf(HCURSOR cursor) {
 // (the display's extensions, the session bus) are loaded for good, as they would be in any
 // desktop program, rather than loaded and dropped with each session.
 bool OpenDesktop() {
-  static const bool opened = SDL_Init(SDL_INIT_VIDEO) == 0;
+  static const bool opened = [] {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") ToleratePassingWindows();
+    return true;
+  }();
   return opened;
 }
 
