@@ -1,7 +1,6 @@
 #include "addon/debugger/quoringer_thread.h"
 
 #include <chrono>
-#include <thread>
 
 #include "addon/debugger/quoringer.h"
 #include "addon/module/evaluate_expression_data.h"
@@ -25,8 +24,6 @@ BEGIN_MESSAGE_MAP(CQuoringerThread, CWinThread)
 END_MESSAGE_MAP()
 
 namespace {
-
-void Pause(std::chrono::milliseconds length) { std::this_thread::sleep_for(length); }
 
 ombrix::com::ComPtr<IConnectionPoint> ManagerEvents(IMachineDebugManager* manager) {
   ombrix::com::ComPtr<IConnectionPointContainer> container;
@@ -150,6 +147,19 @@ void CQuoringerThread::Attach() {
     }
   }
   TraceStep(Step::NoApplicationFound);
+}
+
+void CQuoringerThread::RequestStop() {
+  {
+    std::lock_guard lock(m_pauseLock);
+    m_bStopRequested = true;
+  }
+  m_stopRequested.notify_all();
+}
+
+void CQuoringerThread::Pause(std::chrono::milliseconds length) {
+  std::unique_lock lock(m_pauseLock);
+  m_stopRequested.wait_for(lock, length, [this] { return m_bStopRequested.load(); });
 }
 
 bool CQuoringerThread::SubscribeManagerEvents() {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 #include "platform/com/com_ptr.h"
@@ -29,8 +31,9 @@ class CQuoringerThread : public CWinThread {
   BOOL InitInstance() override;
   int ExitInstance() override;
 
-  // Ends the connection loop at its next pass (the last helper object's stop request).
-  void RequestStop() { m_bStopRequested = true; }
+  // Ends the connection loop at its next pass, cutting its pause short (the last helper
+  // object's stop request, which waits for the thread to end).
+  void RequestStop();
   void OnEvaluateExpression(WPARAM wParam, LPARAM lParam);
 
  private:
@@ -38,9 +41,13 @@ class CQuoringerThread : public CWinThread {
   bool SubscribeManagerEvents();
   void UnsubscribeManagerEvents();
   void ReleaseDebugger();
+  // Waits between connection attempts, ending early on a stop request.
+  void Pause(std::chrono::milliseconds length);
 
   std::mutex m_lock;
   std::atomic<bool> m_bStopRequested{false};
+  std::mutex m_pauseLock;
+  std::condition_variable m_stopRequested;
   ombrix::com::ComPtr<CQuoringer> m_pDebugger;
   ombrix::com::ComPtr<IMachineDebugManager> m_pMachineDebugManager;
   bool m_bSetModuleState = false;  // this thread reached the creation of the debugger object

@@ -37,9 +37,10 @@ void CTraceLogFile::WriteLine(std::string_view text) {
   std::lock_guard lock(m_lock);
   if (!m_hFile) return;
   DWORD written = 0;
-  // Write and flush errors are not the caller's concern.
+  // Write errors are not the caller's concern. The line is the system's once written, so a
+  // crash of the browser still leaves it in the file; no sync to the disk, which cost every
+  // step of a start-up a disk write.
   WriteFile(m_hFile, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  FlushFileBuffers(m_hFile);
 }
 
 void TraceStep(std::string_view text) {

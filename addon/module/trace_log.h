@@ -1,6 +1,6 @@
 // The trace log: one numbered line per milestone, "pid(tid) : STEP nnn" and CRLF, appended
 // to a file that several threads and browser processes share. Each line is one write, so
-// lines never interleave, and it is flushed at once.
+// lines never interleave, and it reaches the system at once (a crash of the process keeps it).
 #pragma once
 
 #include <mutex>

@@ -437,7 +437,7 @@ void BrowserWindow::RunTimer(UINT_PTR id) {
 void BrowserWindow::SetTimerDue(UINT_PTR id, UINT milliseconds) {
   {
     std::lock_guard lock(m_mutex);
-    m_timerDue[id] = SettleClock::now() + std::chrono::milliseconds(milliseconds);
+    m_timerDue[id] = TimerClock::now() + std::chrono::milliseconds(milliseconds);
   }
   SettleSignal::Process().Notify();
 }

@@ -219,7 +219,7 @@ class BrowserWindow final : public BrowserHost {
   std::deque<std::function<void()>> m_pageTasks;  // navigations: never inside a running script
   int m_pending = 0;     // tasks queued or running
   int m_loads = 0;       // loads under way
-  std::map<UINT_PTR, SettleClock::time_point> m_timerDue;  // a firing timer stays until its callback returns
+  std::map<UINT_PTR, TimerClock::time_point> m_timerDue;  // a firing timer stays until its callback returns
   bool m_helpersStartedThreads = false;
   bool m_ended = false;  // the thread has left its loop
   std::once_flag m_closeOnce;

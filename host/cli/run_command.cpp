@@ -1,6 +1,7 @@
 // `ombrix run`: opens one browser window with the add-on on a page, waits until the page has
 // settled (or the time limit), evaluates the requested expressions and prints what the
 // add-on recorded: the notifier's line, the console entries and the errors with their frames.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "host/cli/report_text.h"
 #include "host/cli/subcommand.h"
 #include "host/settle/settle_wait.h"
+#include "platform/base/clock.h"
 #include "platform/base/json_text.h"
 #include "platform/base/text_conversion.h"
 #include "platform/com/bstr.h"
@@ -230,10 +232,11 @@ struct Description {
   bool busy = true;
 };
 
-Description Describe(const AddonSession& addon, DWORD threadId) {
+// The JSON report always (the run's exit status reads it), the text one only for a text report.
+Description Describe(const AddonSession& addon, DWORD threadId, bool withText) {
   Description description;
   description.json = addon.Describe(threadId, true, &description.busy);
-  description.text = addon.Describe(threadId, false, nullptr);
+  if (withText) description.text = addon.Describe(threadId, false, nullptr);
   return description;
 }
 
@@ -250,10 +253,11 @@ std::string LocationOf(host::BrowserWindow& window) {
 // record must be idle too; false when the deadline came first. last keeps the latest
 // description the window gave.
 bool WaitUntilSettled(host::BrowserWindow& window, const AddonSession& addon, const host::SettleRules& rules,
-                      Clock::time_point deadline, Description& last) {
+                      Clock::time_point deadline, bool withText, Description& last) {
   const DWORD threadId = window.threadId();
   return host::WaitForSettledPage(window, rules, deadline, [&] {
-    auto now = CallBefore<Description>(window, deadline, [&addon, threadId] { return Describe(addon, threadId); });
+    auto now = CallBefore<Description>(window, deadline,
+                                       [&addon, threadId, withText] { return Describe(addon, threadId, withText); });
     if (now) last = std::move(*now);
     return now && !last.busy;
   });
@@ -264,11 +268,12 @@ bool WaitUntilSettled(host::BrowserWindow& window, const AddonSession& addon, co
 // grace period; false when the deadline came first. last keeps the latest description the
 // window gave.
 bool WaitUntilUnchanged(host::BrowserWindow& window, const AddonSession& addon, Clock::time_point deadline,
-                      Description& last) {
+                        bool withText, Description& last) {
   while (Clock::now() < deadline) {
     if (!window.WaitUntilSettled(Left(deadline))) return false;
     const DWORD threadId = window.threadId();
-    auto now = CallBefore<Description>(window, deadline, [&addon, threadId] { return Describe(addon, threadId); });
+    auto now = CallBefore<Description>(window, deadline,
+                                       [&addon, threadId, withText] { return Describe(addon, threadId, withText); });
     if (!now) return false;
     const bool same = now->json == last.json;
     last = std::move(*now);
@@ -330,6 +335,10 @@ int RunPage(std::span<char* const> args) {
     return 1;
   }
   browserOptions->answerDialogs = true;
+  // Nobody watches a run's windows: the add-on's sleeps pace only its animations (the
+  // notifier's slide), so they move the process's time on instead of waiting it out, and
+  // timers and counters see that time as passed.
+  kernel::SetSleepsSkipped(true);
   // The whole run ends within the time-out and a second: the page is stopped at the time-out,
   // the evaluations and the report share the second.
   const auto deadline = Clock::now() + options->timeout;
@@ -350,15 +359,17 @@ int RunPage(std::span<char* const> args) {
     WaitForAddonDebugger(addon.module(), window, deadline);
     window.Run([&window, address = Utf8ToWide(*url)] { window.NavigateTo(address); }, Left(deadline));
     Description last;
-    const bool settled = options->engine == "builtin" ? WaitUntilSettled(window, addon, options->settle, deadline, last)
-                                                      : WaitUntilUnchanged(window, addon, deadline, last);
+    const bool withText = !options->json;
+    const bool settled = options->engine == "builtin"
+                             ? WaitUntilSettled(window, addon, options->settle, deadline, withText, last)
+                             : WaitUntilUnchanged(window, addon, deadline, withText, last);
     if (!settled) window.InterruptScript();
     std::vector<Evaluation> evaluations = options->panel ? EvaluateInPanel(window, *options, reportDeadline)
                                                          : EvaluateThroughRequests(window, addon, *options, reportDeadline);
     const DWORD threadId = window.threadId();
     const bool json = options->json;
     const auto final = CallBefore<Description>(window, reportDeadline, [&addon, &window, threadId, json] {
-      Description description = Describe(addon, threadId);
+      Description description = Describe(addon, threadId, !json);
       description.panel = addon.DescribePanel(window.browser(), json);
       description.location = LocationOf(window);
       return description;

@@ -6,9 +6,13 @@
 #include <chrono>
 #include <optional>
 
+#include "platform/base/clock.h"
+
 namespace ombrix::host {
 
 using SettleClock = std::chrono::steady_clock;
+// Timers fall due on the process's time, which skipped sleeps move on.
+using TimerClock = kernel::ProcessClock;
 
 struct SettleRules {
   std::chrono::milliseconds window{50};
@@ -19,9 +23,9 @@ struct SettleFacts {
   int pendingTasks = 0;      // navigations and other work queued for the window's thread or running
   int pendingLoads = 0;      // resource loads under way
   int pendingCallbacks = 0;  // debugger callbacks queued or running
-  std::optional<SettleClock::time_point> nextTimer;  // the earliest timer's due time
+  std::optional<TimerClock::time_point> nextTimer;  // the earliest timer's due time
 };
 
-bool IsSettled(const SettleFacts& facts, SettleClock::time_point now, const SettleRules& rules);
+bool IsSettled(const SettleFacts& facts, TimerClock::time_point now, const SettleRules& rules);
 
 }  // namespace ombrix::host

@@ -39,7 +39,7 @@ bool WaitForSettledPage(BrowserWindow& window, const SettleRules& rules,
   auto& signal = SettleSignal::Process();
   for (;;) {
     auto seen = signal.generation();
-    if (IsSettled(PageFacts(window), SettleClock::now(), rules)) {
+    if (IsSettled(PageFacts(window), TimerClock::now(), rules)) {
       if (idle()) return true;
       seen = signal.generation();  // asking may itself have run a task; wait for the next change
     }

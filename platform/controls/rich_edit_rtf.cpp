@@ -20,7 +20,7 @@ struct GroupState {
 };
 
 struct ControlWord {
-  std::u16string name;
+  std::u16string_view name;  // within the text read
   std::optional<long> parameter;
 };
 
@@ -58,9 +58,22 @@ class Reader {
       case u'\\': Escape(); break;
       case u'\r':
       case u'\n': break;
-      default: Emit(c); break;
+      default: EmitPlain(); break;
     }
   }
+
+  // The characters up to the next mark, added at once in text (one at a time elsewhere).
+  void EmitPlain() {
+    const std::size_t from = m_at - 1;
+    while (m_at < m_in.size() && !IsMark(m_in[m_at])) ++m_at;
+    if (m_state.destination == Destination::Text) {
+      m_out.Append(m_in.substr(from, m_at - from), m_state.format);
+      return;
+    }
+    for (std::size_t at = from; at < m_at; ++at) Emit(m_in[at]);
+  }
+
+  static bool IsMark(char16_t c) { return c == u'{' || c == u'}' || c == u'\\' || c == u'\r' || c == u'\n'; }
 
   void Open() {
     m_stack.push_back(m_state);
@@ -98,7 +111,9 @@ class Reader {
 
   ControlWord ReadWord() {
     ControlWord word;
-    while (m_at < m_in.size() && IsLetter(m_in[m_at]) && word.name.size() < 32) word.name += m_in[m_at++];
+    const std::size_t nameAt = m_at;
+    while (m_at < m_in.size() && IsLetter(m_in[m_at]) && m_at - nameAt < 32) ++m_at;
+    word.name = m_in.substr(nameAt, m_at - nameAt);
     const bool negative = m_at < m_in.size() && m_in[m_at] == u'-';
     std::size_t digitsAt = m_at + (negative ? 1 : 0);
     if (digitsAt < m_in.size() && IsDigit(m_in[digitsAt])) {
@@ -128,7 +143,7 @@ class Reader {
   }
 
   void Word(const ControlWord& word) {
-    const std::u16string& name = word.name;
+    const std::u16string_view name = word.name;
     const long parameter = word.parameter.value_or(1);
     const bool on = !word.parameter || *word.parameter != 0;
     CharFormat& format = m_state.format;

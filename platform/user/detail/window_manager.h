@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/clock.h"
 #include "platform/base/types.h"
 #include "platform/user/detail/holder_mutex.h"
 #include "platform/user/hooks.h"
@@ -24,7 +25,8 @@
 
 namespace ombrix::user::detail {
 
-using Clock = std::chrono::steady_clock;
+// The process's time, which skipped sleeps move on: timers fall due as if they had been slept.
+using Clock = ombrix::kernel::ProcessClock;
 using Guard = std::unique_lock<HolderMutex>;
 
 DWORD CurrentThreadId();

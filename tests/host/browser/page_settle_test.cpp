@@ -18,15 +18,16 @@ using namespace std::chrono_literals;
 using host::SettleClock;
 using host::SettleFacts;
 using host::SettleRules;
+using host::TimerClock;
 
 TEST(SettleRules, APageIsHeldByWhatItStillHasComing) {
-  const SettleClock::time_point now = SettleClock::now();
+  const TimerClock::time_point now = TimerClock::now();
   struct Case {
     const char* name;
     SettleFacts facts;
     bool settled;
   };
-  const auto facts = [](int tasks, int loads, int callbacks, std::optional<SettleClock::time_point> timer) {
+  const auto facts = [](int tasks, int loads, int callbacks, std::optional<TimerClock::time_point> timer) {
     SettleFacts made;
     made.pendingTasks = tasks;
     made.pendingLoads = loads;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/base/clock.h"
 #include "platform/base/last_error.h"
 #include "platform/base/winerror.h"
 #include "platform/user/winuser.h"
@@ -241,6 +242,22 @@ TEST(MessageQueue, TimersFireOnTheirThread) {
   }).join();
   EXPECT_EQ(g_timerThread, ownerThread);
   EXPECT_NE(ownerThread, ThisThread());
+  DestroyWindow(window);
+}
+
+// What the timer would have waited for in real time was slept, skipped: it is due at once.
+TEST(MessageQueue, ATimerFallsDueAcrossASkippedSleep) {
+  HWND window = MakeWindow();
+  ASSERT_EQ(SetTimer(window, 4, 3'600'000, nullptr), 4u);
+  MSG message;
+  EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  ombrix::kernel::SetSleepsSkipped(true);
+  Sleep(3'600'000);
+  ombrix::kernel::SetSleepsSkipped(false);
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.message, WM_TIMER);
+  EXPECT_EQ(message.wParam, 4u);
+  KillTimer(window, 4);
   DestroyWindow(window);
 }
 
