@@ -3,9 +3,11 @@
 #include <array>
 #include <string_view>
 
+#include "platform/base/text_case.h"
 #include "platform/base/text_conversion.h"
 #include "platform/com/ole_container.h"
 
+using ombrix::StartsWithIgnoringCase;
 using ombrix::com::ComPtr;
 
 namespace {
@@ -35,16 +37,6 @@ std::u16string StringArgument(const DISPPARAMS& params, UINT i) {
     return std::u16string(*value->pbstrVal, SysStringLen(*value->pbstrVal));
   }
   return {};
-}
-
-bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char16_t c = text[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
 }
 
 bool IsPseudoAddress(std::u16string_view url) {

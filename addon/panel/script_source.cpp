@@ -6,7 +6,7 @@
 #include "platform/base/last_error.h"
 #include "platform/base/text_conversion.h"
 #include "platform/com/com_ptr.h"
-#include "platform/com/number_text.h"
+#include "platform/base/text_case.h"
 #include "platform/com/variant.h"
 #include "platform/framework/com_bstr.h"
 #include "platform/inet/wininet.h"
@@ -14,17 +14,14 @@
 namespace {
 
 using ombrix::com::ComPtr;
-using ombrix::com::EqualsIgnoringCase;
+using ombrix::EqualsIgnoringCase;
+using ombrix::StartsWithIgnoringCase;
 
 constexpr DWORD kCombinedUrlLength = 2084;
 
 constexpr std::array<std::u16string_view, 3> kJavaScriptTypes = {u"text/javascript", u"text/jscript",
                                                                  u"text/ecmascript"};
 constexpr std::array<std::u16string_view, 2> kJavaScriptLanguages = {u"javascript", u"jscript"};
-
-bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
-  return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
 
 ComPtr<IHTMLBaseElement> FirstBaseElement(IHTMLDocument2* document) {
   ComPtr<IHTMLDocument3> document3;

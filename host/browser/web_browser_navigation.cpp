@@ -6,22 +6,13 @@
 #include "host/browser/local_resource_policy.h"
 #include "host/browser/web_browser_object.h"
 #include "host/dom/document_object.h"
+#include "platform/base/text_case.h"
 #include "platform/base/text_conversion.h"
 #include "platform/inet/url_combine.h"
 #include "platform/inet/wininet.h"
 
 namespace ombrix::host {
 namespace {
-
-bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char16_t c = text[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
 
 bool IsPseudoAddress(std::u16string_view url) {
   return StartsWithIgnoringCase(url, u"javascript:") || StartsWithIgnoringCase(url, u"vbscript:") ||

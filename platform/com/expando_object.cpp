@@ -1,5 +1,6 @@
 #include "platform/com/expando_object.h"
 
+#include "platform/base/text_case.h"
 #include "platform/com/number_text.h"
 #include "platform/com/object.h"
 #include "platform/com/platform_module.h"

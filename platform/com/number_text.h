@@ -25,8 +25,4 @@ struct ParsedNumber {
 // exponent; nothing for any other text.
 std::optional<ParsedNumber> ParseNumber(std::u16string_view text);
 
-// Whether two texts are equal ignoring the case of ASCII and Latin-1 letters.
-bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b);
-char16_t FoldCase(char16_t c);
-
 }  // namespace ombrix::com

@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/base/text_case.h"
 #include "platform/base/text_conversion.h"
 #include "platform/base/winerror.h"
 #include "platform/com/number_text.h"

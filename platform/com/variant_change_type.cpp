@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/base/text_case.h"
 #include "platform/com/date_text.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/locale.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/com/number_text.h"
+#include "platform/base/text_case.h"
 
 namespace ombrix::controls {
 
@@ -26,7 +26,7 @@ bool ClosesSentence(char16_t c) {
 bool StartsWithPrefix(std::u16string_view text, std::size_t at, std::size_t& length) {
   for (std::u16string_view prefix : kPrefixes) {
     if (text.size() - at <= prefix.size()) continue;
-    if (ombrix::com::EqualsIgnoringCase(text.substr(at, prefix.size()), prefix)) {
+    if (ombrix::EqualsIgnoringCase(text.substr(at, prefix.size()), prefix)) {
       length = prefix.size();
       return true;
     }
