@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "host/dom/markup_depth_cap.h"
+
 namespace ombrix::dom {
 namespace {
 
@@ -71,17 +73,19 @@ void ConvertChildren(const GumboNode& source, Node& target) {
   }
 }
 
-GumboTree Parse(std::string_view utf8, GumboTag context) {
+// The tree points into markup, which must outlive it.
+GumboTree Parse(const std::string& markup, GumboTag context) {
   GumboOptions options = kGumboDefaultOptions;
   options.max_errors = 0;  // the errors are not reported; collecting them costs time
   options.fragment_context = context;
-  return GumboTree(gumbo_parse_with_options(&options, utf8.data(), utf8.size()));
+  return GumboTree(gumbo_parse_with_options(&options, markup.data(), markup.size()));
 }
 
 }  // namespace
 
 std::unique_ptr<Node> ParseHtmlDocument(std::string_view utf8) {
-  const GumboTree tree = Parse(utf8, GUMBO_TAG_LAST);
+  const std::string markup = CapMarkupDepth(utf8);
+  const GumboTree tree = Parse(markup, GUMBO_TAG_LAST);
   auto document = std::make_unique<Node>(NodeType::Document, std::string());
   if (!tree) return document;
   const GumboDocument& source = tree->document->v.document;
@@ -94,7 +98,8 @@ std::vector<std::unique_ptr<Node>> ParseHtmlFragment(std::string_view utf8, std:
   const std::string name = ToLowerAscii(contextTag);
   GumboTag context = gumbo_tag_enum(name.c_str());
   if (context == GUMBO_TAG_UNKNOWN) context = GUMBO_TAG_DIV;
-  const GumboTree tree = Parse(utf8, context);
+  const std::string markup = CapMarkupDepth(utf8);
+  const GumboTree tree = Parse(markup, context);
   std::vector<std::unique_ptr<Node>> nodes;
   if (!tree) return nodes;
   // A fragment parses into an html element whose children are the fragment's nodes.
