@@ -28,6 +28,7 @@ script::ScriptLimits ReadScriptLimits() {
   if (const auto time = NumberValue(key, u"ScriptTimeLimit")) limits.runningTime = std::chrono::milliseconds(*time);
   if (const auto memory = NumberValue(key, u"ScriptMemoryLimit"); memory && *memory > 0)
     limits.heapBytes = std::size_t{*memory} << 20;
+  if (const auto nodes = NumberValue(key, u"DocumentNodeLimit")) limits.documentNodes = *nodes;
   RegCloseKey(key);
   return limits;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/dom/node_limit.h"
+
 namespace ombrix::dom {
 namespace {
 
@@ -29,6 +31,7 @@ std::string ToLowerAscii(std::string_view text) {
 }
 
 Node::Node(NodeType type, std::string nameOrText) : m_type(type) {
+  CountNodeMade();
   if (type == NodeType::Element || type == NodeType::Doctype) {
     m_name = std::move(nameOrText);
   } else {
@@ -37,6 +40,7 @@ Node::Node(NodeType type, std::string nameOrText) : m_type(type) {
 }
 
 Node::~Node() {
+  CountNodeFreed();
   // Frees a deep subtree without one stack frame per level.
   std::vector<std::unique_ptr<Node>> pending = std::move(m_children);
   while (!pending.empty()) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "duktape.h"
+#include "host/dom/node_limit.h"
 
 namespace ombrix::host::page {
 
@@ -43,7 +44,7 @@ std::string NullableTextAt(duk_context* context, duk_idx_t index);
 
 // A binding's failure, thrown as a C++ exception inside the binding and turned into the
 // engine's error by Safe once the binding's own objects are gone (an engine error must never
-// unwind through C++ frames).
+// unwind through C++ frames). A node made past the document's limit fails the same way.
 struct ScriptError {
   duk_errcode_t type;
   std::string message;
@@ -57,9 +58,13 @@ duk_ret_t Safe(duk_context* context) {
   bool failed = false;
   duk_ret_t result = 0;
   try {
+    const dom::ScriptMakesNodes scriptsNodes;
     result = Body(context);
   } catch (const ScriptError& error) {
     duk_push_error_object(context, error.type, "%s", error.message.c_str());
+    failed = true;
+  } catch (const dom::NodeLimitReached& limit) {
+    duk_push_error_object(context, DUK_ERR_RANGE_ERROR, "%s", limit.Message().c_str());
     failed = true;
   }
   return failed ? duk_throw(context) : result;

@@ -1,17 +1,21 @@
-// What one heap's scripts may use: continuous running time and engine memory. A script past
-// its time is stopped through the engine's interrupt check with an "execution timeout"
-// RangeError; an allocation past the memory limit fails, which the engine turns into an
-// "alloc failed" error in the allocating script (after a garbage collection).
+// What one heap's scripts may use: continuous running time, engine memory and document nodes.
+// A script past its time is stopped through the engine's interrupt check with an "execution
+// timeout" RangeError; an allocation past the memory limit fails, which the engine turns into
+// an "alloc failed" error in the allocating script (after a garbage collection); a node past
+// the window's document nodes is not made, with a RangeError (host/dom/node_limit.h).
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+
+#include "host/dom/node_limit.h"
 
 namespace ombrix::host::script {
 
 struct ScriptLimits {
   std::chrono::milliseconds runningTime{5'000};  // zero: no limit
   std::size_t heapBytes = std::size_t{512} << 20;
+  std::size_t documentNodes = dom::kDefaultNodeLimit;  // zero: no limit
 };
 
 // Time a script runs without a break. The interrupt check comes every few thousand
