@@ -9,6 +9,7 @@
 #include "host/browser/browser_chrome.h"
 #include "host/browser/browser_modules.h"
 #include "host/browser/local_resource_policy.h"
+#include "host/browser/long_script_question.h"
 #include "host/browser/owned_popups.h"
 #include "host/browser/page_window.h"
 #include "host/browser/script_limit_settings.h"
@@ -17,6 +18,7 @@
 #include "host/render/page_view.h"
 #include "host/page/user_input.h"
 #include "host/dom/document_object.h"
+#include "host/dom/node_limit.h"
 #include "host/dom/written_markup.h"
 #include "host/script/script_heap.h"
 #include "host/script/script_window.h"
@@ -106,14 +108,19 @@ void BrowserWindow::ThreadMain(std::u16string url, std::function<void()> ready) 
     std::lock_guard lock(m_mutex);
     m_engine = std::move(engine);
   } else {
+    const script::ScriptLimits limits = m_options.limits.value_or(ReadScriptLimits());
+    dom::SetNodeLimit(limits.documentNodes);
     {
       std::lock_guard lock(m_mutex);
-      m_heap = std::make_unique<script::ScriptHeap>(m_options.limits.value_or(ReadScriptLimits()));
+      m_heap = std::make_unique<script::ScriptHeap>(limits);
     }
     m_heap->setErrorReporter([this](const script::ScriptErrorReport& report) {
       ReportScriptError(report.message, report.url, report.line, report.givenToDebugger);
     });
     m_heap->setIdleHandler([this] { ScriptsReturned(); });
+    if (m_options.askBeforeStoppingScripts) {
+      m_heap->setLongScriptQuestion([this] { return AskToStopLongScript([this] { return m_heap->stopping(); }); });
+    }
   }
   m_browser = WebBrowserObject::Create(this, nullptr);
   m_buttons = ReadToolbarButtons();

@@ -56,6 +56,9 @@ struct BrowserOptions {
   bool answerDialogs = false;
   // The browser's own buttons, address bar and status line, for a window a person uses.
   bool chrome = false;
+  // A script past its running time asks the person first whether to stop it (the platform's
+  // message box, long_script_question.h); otherwise it is stopped at once.
+  bool askBeforeStoppingScripts = false;
   // Limits of the window's scripts; the registry's settings when not given.
   std::optional<script::ScriptLimits> limits;
   // Called on the window's thread when it is asked to close, while the page and its add-ons

@@ -30,6 +30,7 @@ struct ScriptHeap::State {
   std::atomic<bool> stopped{false};  // every script stops, until the heap goes
   int entryDepth = 0;
   RunningClock runningClock{ScriptLimits{}.runningTime};
+  std::function<bool()> longScriptQuestion;  // see ScriptHeap::setLongScriptQuestion
   std::unique_ptr<CountedAllocator> allocator;
   std::function<void()> idleHandler;
   // The window of each environment's context, and the window whose script is calling a host

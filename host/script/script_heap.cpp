@@ -14,7 +14,13 @@ extern "C" int ombrix_duk_exec_timeout_check(void* heap_udata) {
   if (state == nullptr) return 0;
   if (state->interruptRequested.load(std::memory_order_relaxed) || state->stopped.load(std::memory_order_relaxed))
     return 1;
-  return state->runningClock.expired(ombrix::host::script::RunningClock::Clock::now()) ? 1 : 0;
+  using Clock = ombrix::host::script::RunningClock::Clock;
+  if (!state->runningClock.expired(Clock::now())) return 0;
+  if (state->longScriptQuestion && !state->longScriptQuestion()) {
+    state->runningClock.restart(Clock::now());  // asked again after another running time
+    return 0;
+  }
+  return 1;
 }
 
 extern "C" int ombrix_duk_debugger_eval_abort_check(void* heap_udata) {
@@ -147,6 +153,10 @@ void ScriptHeap::setErrorReporter(ErrorReporter reporter) { m_state->reporter = 
 void ScriptHeap::interrupt() { m_state->interruptRequested = true; }
 
 void ScriptHeap::stopScripts() { m_state->stopped = true; }
+
+bool ScriptHeap::stopping() const { return m_state->stopped || m_state->interruptRequested; }
+
+void ScriptHeap::setLongScriptQuestion(std::function<bool()> stop) { m_state->longScriptQuestion = std::move(stop); }
 
 bool ScriptHeap::running() const { return m_state->entryDepth > 0; }
 

@@ -45,6 +45,12 @@ class ScriptHeap {
   // From any thread: from now on every script of the heap stops as soon as it runs (the
   // window is closing).
   void stopScripts();
+  // From any thread: whether the running script is asked to stop (interrupt, stopScripts).
+  bool stopping() const;
+  // A script past its running time stops when stop answers true, and runs on for another
+  // running time when it answers false; without it the script stops at once. Called on the
+  // heap's thread, inside the engine: stop must not call into the engine.
+  void setLongScriptQuestion(std::function<bool()> stop);
   // Whether the host is inside a call into the engine (a script runs, or waits in a host call
   // such as a dialog).
   bool running() const;
