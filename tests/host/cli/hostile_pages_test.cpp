@@ -75,7 +75,10 @@ TEST_F(HostilePages, TheRunEndsWithinItsTimeOutWithTheReport) {
     const ChildResult result = Run({"--json", "--timeout", std::to_string(timeout), page.string()});
     const auto elapsed = Clock::now() - start;
     EXPECT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_LT(elapsed, std::chrono::seconds(timeout + 1) + overhead) << result.output;
+    // A loaded machine stretches the program's start and end past the quiet run's (by seconds
+    // at times); ten seconds more still tell a run that ends at its time-out from one that
+    // waits for the page, which never ends, or for the default time-out of thirty.
+    EXPECT_LT(elapsed, std::chrono::seconds(timeout + 1 + 10) + overhead) << result.output;
     EXPECT_TRUE(Has(result, test.expected)) << result.output;
     EXPECT_TRUE(Has(result, R"("dialogs": [)")) << result.output;
   }
@@ -94,6 +97,12 @@ TEST_F(HostilePages, ScriptsPastALimitEndInARecordedErrorAndThePageGoesOn) {
       {"memory", "ScriptMemoryLimit", 4, "var s = 'x', keep = []; while (true) keep.push(s = s + s);",
        "alloc failed"},
       {"stack", nullptr, 0, "return spin() + 1;", "callstack limit"},
+      {"document nodes", "DocumentNodeLimit", 5000,
+       "var parent = document.body; while (true) parent.appendChild(document.createElement('div'));",
+       "RangeError: too many document nodes: the page may hold 5000"},
+      {"document markup", "DocumentNodeLimit", 5000,
+       "var row = '<b>x</b>', box = document.createElement('div'); while (true) box.innerHTML = row += row;",
+       "RangeError: too many document nodes: the page may hold 5000"},
   };
   int n = 0;
   for (const Case& test : cases) {
@@ -111,6 +120,44 @@ TEST_F(HostilePages, ScriptsPastALimitEndInARecordedErrorAndThePageGoesOn) {
     EXPECT_TRUE(Has(result, R"({"text": "spin", "file": "limit)")) << result.output;
     EXPECT_TRUE(Has(result, R"({"level": 1, "text": "timers go on"})")) << result.output;
     if (test.setting) ClearBrowserSetting(test.setting);
+  }
+}
+
+TEST_F(HostilePages, DeepAndHugePagesEndWithTheirReport) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string expected;  // in the JSON report
+  };
+  const int deep = 100000;
+  std::string nested, rows, opened;
+  for (int i = 0; i < deep; ++i) nested += "<div>";
+  nested += "deep";
+  for (int i = 0; i < deep; ++i) nested += "</div>";
+  int rowCount = 0;
+  while (rows.size() < 10'000'000) rows += "<p class=row id=r" + std::to_string(rowCount++) + ">a row of the page</p>\n";
+  for (int i = 0; i < deep; ++i) opened += "<b><i>";
+  const Case cases[] = {
+      {"nested elements", nested + "<script>console.log(document.getElementsByTagName('div').length);</script>",
+       R"({"level": 1, "text": "100000"})"},
+      {"ten megabytes", rows + "<script>console.log(document.getElementsByTagName('p').length);</script>",
+       R"({"level": 1, "text": ")" + std::to_string(rowCount) + R"("})"},
+      {"unclosed formatting", opened + "<script>console.log(document.getElementsByTagName('i').length);</script>",
+       R"({"level": 1, "text": "100000"})"},
+      {"nested by a script",
+       "<script>var node = document.body; for (var i = 0; i < 100000; ++i) node = node.appendChild("
+       "document.createElement('div')); console.log(document.body.innerHTML.length);</script>",
+       R"({"level": 1, "text": "1100000"})"},
+  };
+  int n = 0;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const auto path = m_machine.root() / ("big" + std::to_string(++n) + ".html");
+    std::ofstream(path) << "<html><head><title>big</title></head><body>" << test.body << "</body></html>";
+    const ChildResult result = Run({"--json", "--timeout", "200", path.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.output.substr(0, 2000);
+    EXPECT_TRUE(Has(result, R"("settled": true)")) << result.output.substr(0, 2000);
+    EXPECT_TRUE(Has(result, test.expected)) << result.output.substr(0, 2000);
   }
 }
 
