@@ -124,6 +124,8 @@ void Node::RemoveAllChildren() {
 }
 
 bool Node::Contains(const Node* other) const {
+  // A leaf holds only itself: placing a new node below a deep one must not walk up the tree.
+  if (m_children.empty()) return other == this;
   for (const Node* node = other; node != nullptr; node = node->m_parent) {
     if (node == this) return true;
   }

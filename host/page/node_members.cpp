@@ -423,12 +423,13 @@ void RunInsertedScript(PageObjects& page, Node& script) {
 }  // namespace
 
 void NodeInserted(PageObjects& page, Node& node) {
-  if (RootOf(node).type() != NodeType::Document) return;
   std::vector<Node*> scripts;
   node.ForEachInTree([&](Node& at) {
     if (at.IsElement("script") && dom::IsJavaScriptElement(at)) scripts.push_back(&at);
     return true;
   });
+  // Whether the node is in the document only then: the walk up costs the tree's depth.
+  if (scripts.empty() || RootOf(node).type() != NodeType::Document) return;
   for (Node* script : scripts) RunInsertedScript(page, *script);
 }
 

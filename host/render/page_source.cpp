@@ -6,12 +6,18 @@
 
 namespace ombrix::host::render {
 
-// A script may nest the tree deeper than markup can: litehtml parses the markup again (with
-// Gumbo) and lays it out recursively, so it gets the depth cap too, which keeps the elements'
-// order.
+namespace {
+
+// litehtml parses the markup again (with Gumbo), lays it out recursively and looks styles up
+// through every ancestor, so a deep tree costs its depth for each element: what it draws is
+// capped lower than a page's tree. The cap keeps the elements' order.
+constexpr std::size_t kDrawnDepth = 64;
+
+}  // namespace
+
 std::string MarkupOf(const dom::HtmlDocument* document) {
   const dom::Node* root = document ? document->documentElement() : nullptr;
-  return root ? dom::CapMarkupDepth(dom::OuterHtml(*root)) : std::string();
+  return root ? dom::CapMarkupDepth(dom::OuterHtml(*root), kDrawnDepth) : std::string();
 }
 
 }  // namespace ombrix::host::render

@@ -146,7 +146,7 @@ TEST_F(HostilePages, DeepAndHugePagesEndWithTheirReport) {
        R"({"level": 1, "text": "100000"})"},
       {"nested by a script",
        "<script>var node = document.body; for (var i = 0; i < 100000; ++i) node = node.appendChild("
-       "document.createElement('div')); console.log(document.body.innerHTML.length);</script>",
+       "document.createElement('div')); console.log(document.body.lastChild.outerHTML.length);</script>",
        R"({"level": 1, "text": "1100000"})"},
   };
   int n = 0;
