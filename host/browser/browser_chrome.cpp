@@ -61,8 +61,8 @@ bool BrowserChrome::Command(WPARAM wParam) {
   const int id = LOWORD(wParam);
   if (HIWORD(wParam) != BN_CLICKED || id < kFirstId || id >= kFirstId + static_cast<int>(kButtonTexts.size())) return false;
   switch (id - kFirstId) {
-    case kBack: Go(-1); break;
-    case kForward: Go(1); break;
+    case kBack: m_actions.travel(-1); break;
+    case kForward: m_actions.travel(1); break;
     case kRefresh: m_actions.refresh(); break;
     case kStop: m_actions.stop(); break;
     default: break;
@@ -84,30 +84,14 @@ bool BrowserChrome::Key(const MSG& message) {
   return false;
 }
 
-void BrowserChrome::PageShown(const std::u16string& address) {
+void BrowserChrome::PageShown(const std::u16string& address, bool canGoBack, bool canGoForward) {
   SetWindowTextW(m_address, address.c_str());
-  const int step = std::exchange(m_pendingStep, 0);
-  if (step != 0 && m_current + step >= 0 && m_current + step < static_cast<int>(m_history.size()) &&
-      m_history[static_cast<std::size_t>(m_current + step)] == address) {
-    m_current += step;
-  } else if (m_current < 0 || m_history[static_cast<std::size_t>(m_current)] != address) {
-    m_history.resize(static_cast<std::size_t>(m_current + 1));
-    m_history.push_back(address);
-    ++m_current;
-  }
-  EnableWindow(m_buttons[kBack], m_current > 0);
-  EnableWindow(m_buttons[kForward], m_current + 1 < static_cast<int>(m_history.size()));
+  EnableWindow(m_buttons[kBack], canGoBack);
+  EnableWindow(m_buttons[kForward], canGoForward);
 }
 
 void BrowserChrome::ShowStatus(const std::u16string& text) {
   if (TextOf(m_status) != text) SetWindowTextW(m_status, text.c_str());
-}
-
-void BrowserChrome::Go(int step) {
-  const int target = m_current + step;
-  if (target < 0 || target >= static_cast<int>(m_history.size())) return;
-  m_pendingStep = step;
-  m_actions.navigate(m_history[static_cast<std::size_t>(target)]);
 }
 
 }  // namespace ombrix::host

@@ -2,7 +2,7 @@
 // address bar along the top, the status line along the bottom. They act through the callbacks
 // they are given; the frame lays them out and hands them its WM_COMMAND messages and keys.
 //
-// Owns: its child windows of the frame and the list of visited addresses (for Back and Forward).
+// Owns: its child windows of the frame. Back and Forward travel in the window's travel log.
 // Thread: the window's thread.
 // Not implemented: autocompletion in the address bar, a progress indicator.
 #pragma once
@@ -18,6 +18,7 @@ namespace ombrix::host {
 
 struct ChromeActions {
   std::function<void(const std::u16string& address)> navigate;
+  std::function<void(int step)> travel;
   std::function<void()> refresh;
   std::function<void()> stop;
 };
@@ -36,9 +37,9 @@ class BrowserChrome {
   // Keys of the window's thread before they are dispatched: F5 refreshes, Enter in the
   // address bar navigates. True when the key was used.
   bool Key(const MSG& message);
-  // A page was shown at that address (by whatever means): the address bar shows it and it
-  // becomes the current entry of the history (a new one unless Back or Forward led there).
-  void PageShown(const std::u16string& address);
+  // A page was shown at that address (by whatever means): the address bar shows it, and Back
+  // and Forward are enabled as the travel log allows.
+  void PageShown(const std::u16string& address, bool canGoBack, bool canGoForward);
   void ShowStatus(const std::u16string& text);
 
   HWND addressBar() const { return m_address; }
@@ -46,16 +47,11 @@ class BrowserChrome {
   HWND button(int index) const { return m_buttons[static_cast<std::size_t>(index)]; }
 
  private:
-  void Go(int step);
-
   HWND m_frame;
   ChromeActions m_actions;
   std::vector<HWND> m_buttons;
   HWND m_address = nullptr;
   HWND m_status = nullptr;
-  std::vector<std::u16string> m_history;
-  int m_current = -1;
-  int m_pendingStep = 0;  // the history step a navigation in progress was asked for
 };
 
 }  // namespace ombrix::host

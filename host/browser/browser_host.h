@@ -24,8 +24,9 @@ class BrowserHost {
   virtual void PostTask(std::function<void()> task) = 0;
   // Opens or closes the Explorer bar of that class id string; false when it cannot.
   virtual bool ShowBrowserBar(const std::u16string& classId, bool show) = 0;
-  // Loads with the window's loader settings; the load counts as pending while it runs.
-  virtual LoadedResource Load(const std::u16string& url) = 0;
+  // Loads with the window's loader settings (with POST when post is given); the load counts
+  // as pending while it runs.
+  virtual LoadedResource Load(const std::u16string& url, const PostBody* post) = 0;
   // Closes the window (posted: it happens after the current task).
   virtual void RequestClose() = 0;
   // The window object of a new page of browser showing document.
@@ -37,6 +38,9 @@ class BrowserHost {
   // Tells browser's page that it has loaded with its frames (readyState "complete", the
   // window's load event).
   virtual void PageLoaded(WebBrowserObject& browser) = 0;
+  // browser's page now stands at another fragment of its address: it gets hashchange.
+  virtual void FragmentChanged(WebBrowserObject& browser, const std::u16string& oldUrl,
+                               const std::u16string& newUrl) = 0;
   // Runs the text of a javascript: address in browser's current window.
   virtual void RunAddressScript(WebBrowserObject& browser, const std::u16string& code) = 0;
 

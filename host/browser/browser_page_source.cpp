@@ -35,7 +35,7 @@ std::optional<std::string> BrowserPageSource::Load(const std::string& url) {
   if (scheme == u"data") return DataUrlBody(url);
   if (shown == nullptr || (scheme != u"file" && scheme != u"http" && scheme != u"https")) return std::nullopt;
   if (!MayLoadResource(shown->url(), address)) return std::nullopt;
-  LoadedResource loaded = m_host.Load(address);
+  LoadedResource loaded = m_host.Load(address, nullptr);
   if (!loaded.ok()) return std::nullopt;
   return std::move(loaded.body);
 }

@@ -155,6 +155,7 @@ void BrowserWindow::CreateWindows() {
   if (m_options.chrome) {
     m_chrome = std::make_unique<BrowserChrome>(
         m_frame, ChromeActions{[this](const std::u16string& address) { NavigateTo(TypedAddress(address)); },
+                               [this](int step) { if (m_browser) WebBrowserObject::From(m_browser.Get())->Travel(step); },
                                [this] { if (m_browser) m_browser->Refresh(); },
                                [this] { if (m_browser) m_browser->Stop(); }});
   }
@@ -199,9 +200,16 @@ void BrowserWindow::NavigateTo(const std::u16string& address) {
 
 void BrowserWindow::ShowPageInChrome() {
   IHTMLDocument2* document = m_browser ? WebBrowserObject::From(m_browser.Get())->document() : nullptr;
-  if (!m_chrome || !document) return;
+  if (!document) return;
   dom::HtmlDocument& page = dom::DocumentObject::From(document)->document();
-  m_chrome->PageShown(page.url());
+  {
+    std::lock_guard lock(m_mutex);
+    m_shownAddress = page.url();
+    m_shownTitle = Utf8ToWide(page.title());
+  }
+  if (!m_chrome) return;
+  const TravelLog& log = WebBrowserObject::From(m_browser.Get())->travelLog();
+  m_chrome->PageShown(page.url(), log.CanGoBack(), log.CanGoForward());
   const std::u16string title = Utf8ToWide(page.title());
   SetWindowTextW(m_frame, title.empty() ? u"Ombrix" : (title + u" - Ombrix").c_str());
 }
@@ -232,6 +240,12 @@ void BrowserWindow::TearDown() {
     engine.swap(m_engine);
   }
   engine.reset();
+  std::vector<std::unique_ptr<BrowserWindow>> opened;
+  {
+    std::lock_guard lock(m_mutex);
+    opened.swap(m_opened);
+  }
+  opened.clear();  // outside the lock: their threads may still ask this window
   {
     std::lock_guard lock(m_mutex);
     m_ended = true;
@@ -350,6 +364,11 @@ bool BrowserWindow::ShowPageDialog(PageDialogKind kind, std::u16string_view text
   return m_dialogs.Show(m_frame, kind, text);
 }
 
+std::optional<std::u16string> BrowserWindow::ShowPrompt(std::u16string_view text, std::u16string_view answer) {
+  if (m_closePending) return std::nullopt;
+  return m_dialogs.Prompt(m_frame, text, answer);
+}
+
 bool BrowserWindow::Run(std::function<void()> task, std::chrono::milliseconds timeout) {
   auto done = std::make_shared<std::promise<void>>();
   std::future<void> finished = done->get_future();
@@ -374,19 +393,27 @@ bool BrowserWindow::WaitUntilSettled(std::chrono::milliseconds timeout) {
 SettleFacts BrowserWindow::settleFacts() {
   std::lock_guard lock(m_mutex);
   SettleFacts facts;
-  facts.pendingTasks = m_ended ? 0 : m_pending;
+  facts.pendingTasks = m_ended ? 0 : m_pending + (m_closing ? 1 : 0);
   facts.pendingLoads = m_loads;
   for (const auto& [id, due] : m_timerDue)
     if (!facts.nextTimer || due < *facts.nextTimer) facts.nextTimer = due;
+  // The windows its pages opened belong to the page: it settles with them. (Locks go from
+  // the opener to the opened, never back.)
+  for (const auto& window : m_opened) {
+    const SettleFacts opened = window->settleFacts();
+    facts.pendingTasks += opened.pendingTasks;
+    facts.pendingLoads += opened.pendingLoads;
+    if (opened.nextTimer && (!facts.nextTimer || *opened.nextTimer < *facts.nextTimer)) facts.nextTimer = opened.nextTimer;
+  }
   return facts;
 }
 
-LoadedResource BrowserWindow::Load(const std::u16string& url) {
+LoadedResource BrowserWindow::Load(const std::u16string& url, const PostBody* post) {
   {
     std::lock_guard lock(m_mutex);
     ++m_loads;
   }
-  LoadedResource loaded = LoadResource(url, m_options.loader);
+  LoadedResource loaded = LoadResource(url, m_options.loader, post);
   {
     std::lock_guard lock(m_mutex);
     --m_loads;
@@ -487,6 +514,12 @@ void BrowserWindow::ReportScriptError(const std::u16string& message, const std::
 }
 
 com::ComPtr<IHTMLWindow2> BrowserWindow::CreatePageWindow(WebBrowserObject& browser, IHTMLDocument2* document) {
+  if (browser.parentBrowser() == nullptr) {
+    // Other windows (an opener, a window opened) see the new address while its scripts run.
+    std::lock_guard lock(m_mutex);
+    m_shownAddress = browser.location();
+    m_shownTitle = Utf8ToWide(dom::DocumentObject::From(document)->document().title());
+  }
   if (m_engine) return m_engine->CreatePageWindow(browser, document);
   return PageWindow::Create(*this, browser, document);
 }
@@ -554,9 +587,19 @@ void BrowserWindow::RunScriptElement(PageWindow& window, dom::HtmlDocument& docu
     window.RunScript({*url, FileTail(*url), *url}, RefusedLoadScript(*url));
     return;
   }
-  const LoadedResource loaded = Load(*url);
+  const LoadedResource loaded = Load(*url, nullptr);
   if (!loaded.ok()) return;  // a missing script is skipped, as browsers do
   window.RunScript({*url, FileTail(*url), *url}, inet::DecodeBody(loaded.body));
+}
+
+void BrowserWindow::FragmentChanged(WebBrowserObject& browser, const std::u16string& oldUrl,
+                                    const std::u16string& newUrl) {
+  if (m_engine) return;  // another engine's pages move on their own
+  if (&browser == WebBrowserObject::From(m_browser.Get())) ShowPageInChrome();
+  IHTMLWindow2* window = browser.pageWindow();
+  if (window == nullptr) return;
+  com::ComPtr<IHTMLWindow2> keepWindow(window);
+  PageWindow::From(window)->FragmentChanged(oldUrl, newUrl);
 }
 
 void BrowserWindow::RunAddressScript(WebBrowserObject& browser, const std::u16string& code) {

@@ -19,11 +19,13 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/browser/addon_registry.h"
 #include "host/browser/browser_host.h"
 #include "host/browser/page_dialogs.h"
 #include "host/browser/page_engine.h"
+#include "host/browser/travel_log.h"
 #include "host/script/script_limits.h"
 #include "host/settle/settle_rules.h"
 #include "platform/com/com_ptr.h"
@@ -64,6 +66,17 @@ struct BrowserOptions {
   // Called on the window's thread when it is asked to close, while the page and its add-ons
   // are still there.
   std::function<void(BrowserWindow&)> closing;
+  // The window whose script opened this one (window.open), and the name it gave.
+  BrowserWindow* opener = nullptr;
+  std::u16string name;
+};
+
+// A window that a page's script opened, as it shows now.
+struct OpenedWindow {
+  std::u16string url;
+  std::u16string title;
+  std::u16string name;
+  bool closed = false;
 };
 
 class BrowserWindow final : public BrowserHost {
@@ -97,6 +110,18 @@ class BrowserWindow final : public BrowserHost {
   // From any thread: the script running now (if any) stops with an "execution timeout"
   // error, as one past the time limit does.
   void InterruptScript();
+  // From any thread: the page shown (the top-level one), as the caption and the address bar
+  // show it; whether the window has ended; what it was opened as.
+  std::u16string shownAddress() const;
+  std::u16string shownTitle() const;
+  bool ended() const;
+  bool openedByScript() const { return m_options.opener != nullptr; }
+  const std::u16string& name() const { return m_options.name; }
+  // From any thread: the top-level browser navigates, as its page's location would.
+  void NavigateFromOtherWindow(std::u16string url, HistoryStep how);
+  // From any thread: the windows that this window's scripts opened, and the ones those
+  // opened, in order of opening.
+  std::vector<OpenedWindow> OpenedWindows() const;
   // From any thread: the dialogs answered at once (with answerDialogs).
   std::vector<AnsweredDialog> AnsweredDialogs() const { return m_dialogs.Answered(); }
   std::size_t DialogsNotListed() const { return m_dialogs.NotListed(); }
@@ -130,18 +155,34 @@ class BrowserWindow final : public BrowserHost {
   // Shows a dialog of the page; answers whether it was confirmed (false at once while the
   // window closes).
   bool ShowPageDialog(PageDialogKind kind, std::u16string_view text);
+  // The page's prompt: the answer, nothing when cancelled (at once while the window closes).
+  std::optional<std::u16string> ShowPrompt(std::u16string_view text, std::u16string_view answer);
+  // window.open: a new window on a thread of its own showing url (about:blank when empty),
+  // or the window this one opened under that name, led to url; answers it as its scripts
+  // see it (null past kMaxOpenedWindows).
+  com::ComPtr<IDispatch> OpenWindow(const std::u16string& url, const std::u16string& name);
+  // The opener as this window's scripts see it (window.opener; null when no script opened it).
+  com::ComPtr<IDispatch> OpenerObject();
+  // window.close() by the page: a window that a script opened closes after the running
+  // script; any other asks the person first (refused at once in unattended runs, and listed).
+  void CloseFromPage();
+  static constexpr std::size_t kMaxOpenedWindows = 20;
+  // From any thread: a script closes this window (one that a script opened); until it has
+  // ended, the window counts as not settled.
+  void CloseOpenedWindow();
 
   // BrowserHost
   const LoaderSettings& loaderSettings() const { return m_options.loader; }
   HWND FrameWindow() const override { return m_frame; }
   void PostTask(std::function<void()> task) override;
   bool ShowBrowserBar(const std::u16string& classId, bool show) override;
-  LoadedResource Load(const std::u16string& url) override;
+  LoadedResource Load(const std::u16string& url, const PostBody* post) override;
   void RequestClose() override;
   com::ComPtr<IHTMLWindow2> CreatePageWindow(WebBrowserObject& browser, IHTMLDocument2* document) override;
   void ClosePageWindow(IHTMLWindow2* window) override;
   void RunPageScripts(WebBrowserObject& browser) override;
   void RunAddressScript(WebBrowserObject& browser, const std::u16string& code) override;
+  void FragmentChanged(WebBrowserObject& browser, const std::u16string& oldUrl, const std::u16string& newUrl) override;
   void PageLoaded(WebBrowserObject& browser) override;
 
  private:
@@ -174,7 +215,7 @@ class BrowserWindow final : public BrowserHost {
   // The built-in engine's page view on the document view.
   void ShowPagesInView();
   void FollowLink(const std::string& href);
-  // The chrome and the caption follow the page now shown.
+  // The chrome, the caption and the shown address follow the page now shown.
   void ShowPageInChrome();
   // OnQuit, then the add-ons' objects and the open bars go, while the windows still exist.
   void ClosePage();
@@ -207,6 +248,10 @@ class BrowserWindow final : public BrowserHost {
   std::vector<ToolbarButton> m_buttons;
   std::map<std::u16string, com::ComPtr<IUnknown>> m_bars;  // open bars by class id string
   std::unique_ptr<script::ScriptHeap> m_heap;  // set and reset under m_mutex
+  // The windows that scripts opened; added under m_mutex, dropped (joined) after the heap.
+  std::vector<std::unique_ptr<BrowserWindow>> m_opened;
+  std::u16string m_shownAddress;  // under m_mutex
+  std::u16string m_shownTitle;    // under m_mutex
   std::unique_ptr<PageEngine> m_engine;
   PageDialogs m_dialogs;
   std::map<std::uint64_t, PageWindow*> m_pageWindows;
@@ -216,7 +261,7 @@ class BrowserWindow final : public BrowserHost {
   std::map<UINT_PTR, Timer> m_timers;
   UINT_PTR m_nextTimer = 1;
 
-  std::mutex m_mutex;
+  mutable std::mutex m_mutex;
   std::condition_variable m_settled;
   std::deque<std::function<void()>> m_tasks;      // calls from other threads (Run)
   std::deque<std::function<void()>> m_pageTasks;  // navigations: never inside a running script
@@ -224,6 +269,7 @@ class BrowserWindow final : public BrowserHost {
   int m_loads = 0;       // loads under way
   std::map<UINT_PTR, TimerClock::time_point> m_timerDue;  // a firing timer stays until its callback returns
   bool m_helpersStartedThreads = false;
+  bool m_closing = false;  // CloseOpenedWindow was asked
   bool m_ended = false;  // the thread has left its loop
   std::once_flag m_closeOnce;
   std::thread m_thread;

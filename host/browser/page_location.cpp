@@ -1,5 +1,6 @@
 #include "host/browser/page_location.h"
 
+#include "host/browser/web_browser_object.h"
 #include <array>
 
 #include "host/dom/automation_values.h"
@@ -11,12 +12,12 @@
 namespace ombrix::host {
 namespace {
 
-enum MemberId : DISPID { kHref = 1, kAssign, kReload, kToString, kFirstPart };
+enum MemberId : DISPID { kHref = 1, kAssign, kReplace, kReload, kToString, kFirstPart };
 
 constexpr std::array kMembers = {
     dom::DispatchMember{u"href", kHref, false},
     dom::DispatchMember{u"assign", kAssign, true},
-    dom::DispatchMember{u"replace", kAssign, true},
+    dom::DispatchMember{u"replace", kReplace, true},
     dom::DispatchMember{u"reload", kReload, true},
     dom::DispatchMember{u"toString", kToString, true},
     dom::DispatchMember{u"protocol", kFirstPart, false},
@@ -29,6 +30,8 @@ constexpr std::array kMembers = {
     dom::DispatchMember{u"origin", kFirstPart + 7, false},
 };
 
+constexpr DISPID kHash = kFirstPart + 6;
+
 // The address parts in the order of the members from kFirstPart on.
 constexpr std::string dom::UrlParts::*kParts[] = {
     &dom::UrlParts::protocol, &dom::UrlParts::host,   &dom::UrlParts::hostname, &dom::UrlParts::port,
@@ -37,7 +40,11 @@ constexpr std::string dom::UrlParts::*kParts[] = {
 
 }  // namespace
 
-com::ComPtr<IHTMLLocation> PageLocation::Create(IWebBrowser2* browser) {
+PageLocation::PageLocation(WebBrowserObject* browser) : m_browser(browser) {}
+
+WebBrowserObject& PageLocation::Browser() const { return *WebBrowserObject::From(m_browser.Get()); }
+
+com::ComPtr<IHTMLLocation> PageLocation::Create(WebBrowserObject* browser) {
   com::ComPtr<IHTMLLocation> location;
   com::ComObject<PageLocation>::CreateInstance(hostComModule(), nullptr, IID_IHTMLLocation,
                                                location.ReleaseAndGetVoidAddress(), browser);
@@ -46,7 +53,26 @@ com::ComPtr<IHTMLLocation> PageLocation::Create(IWebBrowser2* browser) {
 
 std::span<const dom::DispatchMember> PageLocation::Members() { return kMembers; }
 
-HRESULT PageLocation::put_href(BSTR href) { return m_browser->Navigate(href, nullptr, nullptr, nullptr, nullptr); }
+HRESULT PageLocation::put_href(BSTR href) {
+  if (href == nullptr || SysStringLen(href) == 0) return E_INVALIDARG;
+  Browser().NavigateFromPage({dom::ToText(href)});
+  return S_OK;
+}
+
+HRESULT PageLocation::Navigate(const VARIANT* address, HistoryStep how) {
+  if (address == nullptr) return DISP_E_PARAMNOTOPTIONAL;
+  Browser().NavigateFromPage({dom::ToText(*address), how});
+  return S_OK;
+}
+
+HRESULT PageLocation::NavigateToFragment(const VARIANT* fragment) {
+  if (fragment == nullptr) return DISP_E_PARAMNOTOPTIONAL;
+  std::u16string hash = dom::ToText(*fragment);
+  if (hash.starts_with(u'#')) hash.erase(0, 1);
+  const std::u16string& shown = Browser().location();
+  Browser().NavigateFromPage({shown.substr(0, shown.find(u'#')) + u"#" + hash});
+  return S_OK;
+}
 
 HRESULT PageLocation::get_href(BSTR* href) { return m_browser->get_LocationURL(href); }
 
@@ -55,16 +81,10 @@ HRESULT PageLocation::reload(VARIANT_BOOL) { return m_browser->Refresh(); }
 HRESULT PageLocation::toString(BSTR* text) { return get_href(text); }
 
 HRESULT PageLocation::InvokeMember(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result) {
-  const auto navigate = [&](const VARIANT* value) -> HRESULT {
-    if (value == nullptr) return DISP_E_PARAMNOTOPTIONAL;
-    BSTR href = SysAllocString(dom::ToText(*value).c_str());
-    const HRESULT hr = put_href(href);
-    SysFreeString(href);
-    return hr;
-  };
+  if (id == kHash && (flags & DISPATCH_PROPERTYPUT)) return NavigateToFragment(dom::PutValue(params));
   switch (id) {
     case kHref:
-      if (flags & DISPATCH_PROPERTYPUT) return navigate(dom::PutValue(params));
+      if (flags & DISPATCH_PROPERTYPUT) return Navigate(dom::PutValue(params), HistoryStep::Add());
       [[fallthrough]];
     case kToString: {
       BSTR href = nullptr;
@@ -75,7 +95,9 @@ HRESULT PageLocation::InvokeMember(DISPID id, WORD flags, DISPPARAMS* params, VA
       return returned;
     }
     case kAssign:
-      return navigate(dom::Argument(params, 0));
+      return Navigate(dom::Argument(params, 0), HistoryStep::Add());
+    case kReplace:
+      return Navigate(dom::Argument(params, 0), HistoryStep::Replace());
     case kReload:
       return reload(VARIANT_FALSE);
     default: {

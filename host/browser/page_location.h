@@ -1,8 +1,10 @@
 // The location object of a page window: reading gives the browser's address; setting href
-// (or calling assign or replace) queues a navigation of that browser, and reload a refresh,
-// so that they happen after the running script.
+// or hash (or calling assign or replace) queues a navigation of that browser, and reload a
+// refresh, so that they happen after the running script. replace takes the place of the
+// current entry of the travel log.
 #pragma once
 
+#include "host/browser/travel_log.h"
 #include "host/dom/dispatch_members.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/object.h"
@@ -11,13 +13,15 @@
 
 namespace ombrix::host {
 
+class WebBrowserObject;
+
 class PageLocation : public com::ComObjectRoot<com::ApartmentThreaded>,
                      public dom::DispatchImpl<PageLocation, IHTMLLocation> {
  public:
   using Interfaces = com::InterfaceList<IHTMLLocation, IDispatch>;
 
-  explicit PageLocation(IWebBrowser2* browser) : m_browser(browser) {}
-  static com::ComPtr<IHTMLLocation> Create(IWebBrowser2* browser);
+  explicit PageLocation(WebBrowserObject* browser);
+  static com::ComPtr<IHTMLLocation> Create(WebBrowserObject* browser);
 
   HRESULT put_href(BSTR href) override;
   HRESULT get_href(BSTR* href) override;
@@ -30,6 +34,11 @@ class PageLocation : public com::ComObjectRoot<com::ApartmentThreaded>,
   HRESULT InvokeMember(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result);
 
  private:
+  HRESULT Navigate(const VARIANT* address, HistoryStep how);
+  HRESULT NavigateToFragment(const VARIANT* fragment);
+
+  WebBrowserObject& Browser() const;
+
   com::ComPtr<IWebBrowser2> m_browser;
 };
 

@@ -13,6 +13,7 @@
 #include "host/dom/automation_values.h"
 #include "host/dom/document_object.h"
 #include "host/net/resource_loader.h"
+#include "platform/base/text_conversion.h"
 #include "platform/inet/text_encoding.h"
 #include "host/script/host_com_module.h"
 #include "host/script/script_heap.h"
@@ -112,7 +113,12 @@ HRESULT PageWindow::FinalConstruct() {
   m_objects = std::make_unique<page::PageObjects>(*m_script, *dom::DocumentObject::From(m_document.Get()), Hooks());
   m_script->setProperty(u"location", DispatchValue(m_location.Get()));
   m_script->setProperty(u"frames", DispatchValue(static_cast<IHTMLWindow2*>(this)));
-  m_script->runDocument(Names(u"window"), u"var window = this, self = this;");
+  // Assigning to location navigates, as setting its href does.
+  m_script->runDocument(Names(u"window"),
+                        u"var window = this, self = this;"
+                        u"(function (global, location) { Object.defineProperty(global, 'location', {"
+                        u"get: function () { return location; }, set: function (href) { location.href = href; }}); })"
+                        u"(this, location);");
   WebBrowserObject* parent = m_browser->parentBrowser();
   if (IHTMLWindow2* parentWindow = parent ? WindowOf(parent) : nullptr) {
     m_script->setProperty(u"parent", DispatchValue(parentWindow));
@@ -147,14 +153,56 @@ HRESULT PageWindow::FinalConstruct() {
   };
   m_script->defineFunction(u"clearTimeout", clear);
   m_script->defineFunction(u"clearInterval", clear);
-  m_script->defineFunction(u"alert", [self](std::span<const VARIANT> arguments, VARIANT*) -> HRESULT {
+  DefineDialogs();
+  DefineWindowOpening();
+  return S_OK;
+}
+
+void PageWindow::DefineWindowOpening() {
+  const com::ComPtr<IDispatch> opener = m_browser->parentBrowser() ? nullptr : m_host.OpenerObject();
+  if (opener) m_script->setProperty(u"opener", DispatchValue(opener.Get()));
+  const std::weak_ptr<PageWindow*> self = m_self;
+  m_script->defineFunction(u"open", [self](std::span<const VARIANT> arguments, VARIANT* result) -> HRESULT {
     const auto window = self.lock();
     if (!window) return E_FAIL;
-    const std::u16string text = arguments.empty() ? std::u16string() : dom::ToText(arguments[0]);
-    (*window)->m_host.ShowPageDialog(PageDialogKind::Alert, text);
+    const auto text = [&](std::size_t index) {
+      return arguments.size() > index && arguments[index].vt != VT_EMPTY ? dom::ToText(arguments[index]) : std::u16string();
+    };
+    return dom::ReturnObject((*window)->m_host.OpenWindow(text(0), text(1)).Get(), result);
+  });
+  m_script->defineFunction(u"close", [self](std::span<const VARIANT>, VARIANT*) -> HRESULT {
+    const auto window = self.lock();
+    if (!window) return E_FAIL;
+    // A frame's close() does nothing, as in browsers.
+    if ((*window)->m_browser && (*window)->m_browser->parentBrowser() == nullptr) (*window)->m_host.CloseFromPage();
     return S_OK;
   });
-  return S_OK;
+}
+
+void PageWindow::DefineDialogs() {
+  const std::weak_ptr<PageWindow*> self = m_self;
+  const auto text = [](std::span<const VARIANT> arguments, std::size_t index) {
+    return arguments.size() > index ? dom::ToText(arguments[index]) : std::u16string();
+  };
+  m_script->defineFunction(u"alert", [self, text](std::span<const VARIANT> arguments, VARIANT*) -> HRESULT {
+    const auto window = self.lock();
+    if (!window) return E_FAIL;
+    (*window)->m_host.ShowPageDialog(PageDialogKind::Alert, text(arguments, 0));
+    return S_OK;
+  });
+  m_script->defineFunction(u"confirm", [self, text](std::span<const VARIANT> arguments, VARIANT* result) -> HRESULT {
+    const auto window = self.lock();
+    if (!window) return E_FAIL;
+    return dom::ReturnBoolean((*window)->m_host.ShowPageDialog(PageDialogKind::Confirm, text(arguments, 0)), result);
+  });
+  m_script->defineFunction(u"prompt", [self, text](std::span<const VARIANT> arguments, VARIANT* result) -> HRESULT {
+    const auto window = self.lock();
+    if (!window) return E_FAIL;
+    const auto answer = (*window)->m_host.ShowPrompt(text(arguments, 0), text(arguments, 1));
+    if (answer) return dom::ReturnText(std::u16string_view(*answer), result);
+    if (result) result->vt = VT_NULL;  // cancelled
+    return S_OK;
+  });
 }
 
 void PageWindow::RunScript(const script::DocumentNames& names, std::u16string_view text) {
@@ -184,6 +232,19 @@ page::PageHooks PageWindow::Hooks() {
     if (at == elements.end() || index >= frames.size()) return nullptr;
     return (*window)->WindowOf(WebBrowserObject::From(frames[index].Get()));
   };
+  hooks.travel = [self](int step) {
+    const auto window = self.lock();
+    if (window && (*window)->m_browser) (*window)->m_browser->Travel(step);
+  };
+  hooks.historyLength = [self] {
+    const auto window = self.lock();
+    return window && (*window)->m_browser ? (*window)->m_browser->travelLog().length() : 0;
+  };
+  hooks.navigate = [self](const std::u16string& url, const PostBody* post) {
+    const auto window = self.lock();
+    if (!window || (*window)->m_browser == nullptr) return;
+    (*window)->m_browser->NavigateFromPage({url, HistoryStep::Add(), post ? std::optional(*post) : std::nullopt});
+  };
   hooks.post = [self](std::function<void()> task) {
     if (const auto window = self.lock()) (*window)->m_host.PostTask(std::move(task));
   };
@@ -206,7 +267,7 @@ void PageWindow::LoadScript(std::u16string url, std::function<void(bool loaded)>
     const auto window = self.lock();
     if (!window) return;
     com::ComPtr<IHTMLWindow2> keepAlive(*window);
-    const LoadedResource loaded = (*window)->m_host.Load(url);
+    const LoadedResource loaded = (*window)->m_host.Load(url, nullptr);
     if (loaded.ok()) (*window)->RunScript({url, FileTail(url), url}, inet::DecodeBody(loaded.body));
     if (!(*window)->closed()) done(loaded.ok());
   });
@@ -217,6 +278,13 @@ void PageWindow::DocumentParsed() {
   m_objects->IndexFrames();
   m_objects->FireDocumentEvent("readystatechange", false);
   m_objects->FireDocumentEvent("DOMContentLoaded", true);
+}
+
+void PageWindow::FragmentChanged(const std::u16string& oldUrl, const std::u16string& newUrl) {
+  if (closed()) return;
+  const std::pair<const char*, std::string> addresses[] = {{"oldURL", WideToUtf8(oldUrl)},
+                                                           {"newURL", WideToUtf8(newUrl)}};
+  m_objects->FireWindowEvent("hashchange", addresses);
 }
 
 void PageWindow::PageLoaded() {

@@ -1,6 +1,7 @@
 // The window object of one page or frame: IHTMLWindow2 over the page's script environment.
 // Scripts see it as their global object, with document, location, parent, top, frames,
-// alert (a modal message box owned by the frame window), setTimeout, setInterval and their
+// alert, confirm and prompt (modal dialogs owned by the frame window), open, close and
+// opener (other windows, see browser_window.h), setTimeout, setInterval and their
 // clear functions. From COM, its names are the environment's globals: GetIDsOfNames finds a
 // global that exists, and EnsureName (IDispatchEx::GetDispID with fdexNameEnsure) makes a
 // new one, which a property put then stores, so scripts see what COM puts there. A window
@@ -56,6 +57,8 @@ class PageWindow : public com::ComObjectRoot<com::ApartmentThreaded>, public Pag
   // (readyState "complete" and the window's load event).
   void DocumentParsed();
   void PageLoaded();
+  // The page moved from one fragment of its address to another: hashchange.
+  void FragmentChanged(const std::u16string& oldUrl, const std::u16string& newUrl);
   // The dispatch id of a global, made when ensure is set and the global does not exist.
   HRESULT FindName(std::u16string_view name, bool ensure, DISPID* id) override;
   // The origin of the page (see window_origin.h): its own, else its parent's.
@@ -86,6 +89,9 @@ class PageWindow : public com::ComObjectRoot<com::ApartmentThreaded>, public Pag
   // the few members that a browser leaves open across origins.
   bool CallerMayUse(DISPID id, WORD flags) const;
   script::DocumentNames Names(std::u16string_view title) const;
+  void DefineDialogs();
+  // open, close and opener.
+  void DefineWindowOpening();
   page::PageHooks Hooks();
   void LoadScript(std::u16string url, std::function<void(bool loaded)> done);
 

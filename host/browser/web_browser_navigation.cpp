@@ -2,6 +2,7 @@
 // web_browser_object.h.
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "host/browser/local_resource_policy.h"
 #include "host/browser/web_browser_object.h"
@@ -36,6 +37,16 @@ bool IsFileDownload(const std::u16string& url, const LoadedResource& loaded) {
     if (EndsWithIgnoringCase(path, extension)) return true;
   }
   return false;
+}
+
+// The address without its fragment.
+std::u16string_view WithoutFragment(std::u16string_view url) { return url.substr(0, url.find(u'#')); }
+
+// Whether going from the page at shown to url only moves to another fragment of that page.
+bool IsFragmentNavigation(std::u16string_view shown, std::u16string_view url, HistoryStep how) {
+  if (shown.empty() || WithoutFragment(shown) != WithoutFragment(url)) return false;
+  // Back from "page#a" to "page" stays in the page; asking for "page" anew loads it.
+  return url.find(u'#') != std::u16string_view::npos || how.kind == HistoryStep::Kind::Travel;
 }
 
 std::string ErrorPage(const std::u16string& url, const LoadedResource& loaded) {
@@ -104,7 +115,7 @@ void WebBrowserObject::LoadFrames(Load kind) {
     if (Closed()) return;
     WebBrowserObject* browser = From(frame.Get());
     if (kind == Load::Navigation) {
-      browser->RunNavigation(url);
+      browser->RunNavigation({url});
     } else {
       browser->m_location = url;
       browser->RunRefresh();
@@ -119,12 +130,51 @@ void WebBrowserObject::RunPseudoAddress(const std::u16string& url) {
   m_host->RunAddressScript(*this, url.substr(std::u16string_view(u"javascript:").size()));
 }
 
-void WebBrowserObject::RunNavigation(std::u16string requested) {
+void WebBrowserObject::NavigateFromPage(NavigationRequest request) {
+  if (Closed()) return;
+  const auto url = inet::CombineUrl(m_location.empty() ? request.url : m_location, request.url, ICU_NO_ENCODE);
+  com::ComPtr<IWebBrowser2> self(this);
+  if (url && !MayLoadResource(m_location, *url)) {
+    m_host->PostTask([self, refused = RefusedLoadScript(*url)] {
+      WebBrowserObject* browser = From(self.Get());
+      if (!browser->Closed()) browser->m_host->RunAddressScript(*browser, refused);
+    });
+    return;
+  }
+  m_host->PostTask([self, request = std::move(request)] { From(self.Get())->RunNavigation(request); });
+}
+
+bool WebBrowserObject::Travel(int step) {
+  if (Closed()) return false;
+  WebBrowserObject& top = Top();
+  const std::optional<std::u16string> target = top.m_travelLog.Target(step);
+  if (!target) return false;
+  if (step == 0) return SUCCEEDED(top.Refresh());
+  com::ComPtr<IWebBrowser2> self(&top);
+  m_host->PostTask([self, url = *target, step] { From(self.Get())->RunNavigation({url, HistoryStep::Travel(step)}); });
+  return true;
+}
+
+void WebBrowserObject::EnterInTravelLog(const std::u16string& url, HistoryStep how) {
+  if (m_parent == nullptr) m_travelLog.Shown(url, how);
+}
+
+void WebBrowserObject::RunFragmentNavigation(const std::u16string& url, HistoryStep how) {
+  const std::u16string old = std::exchange(m_location, url);
+  dom::DocumentObject::From(m_document.Get())->document().SetUrl(url);
+  EnterInTravelLog(url, how);
+  if (old != url) m_host->FragmentChanged(*this, old, url);
+}
+
+void WebBrowserObject::RunNavigation(NavigationRequest request) {
   if (Closed()) return;
   com::ComPtr<IWebBrowser2> keepAlive(this);
+  const std::u16string& requested = request.url;
   if (IsPseudoAddress(requested)) return RunPseudoAddress(requested);
   const std::u16string url =
       inet::CombineUrl(m_location.empty() ? requested : m_location, requested, ICU_NO_ENCODE).value_or(requested);
+  if (m_document && !request.post && IsFragmentNavigation(m_location, url, request.how))
+    return RunFragmentNavigation(url, request.how);
 
   auto before = EventArguments::BeforeNavigate2(AsDispatch(), url);
   m_events->Fire(DISPID_BEFORENAVIGATE2, before);
@@ -134,7 +184,8 @@ void WebBrowserObject::RunNavigation(std::u16string requested) {
   m_readyState = READYSTATE_LOADING;
   FireTopEvent(DISPID_DOWNLOADBEGIN, EventArguments());
   const LoadedResource loaded = url == u"about:blank" ? LoadedResource{0, 200, "", "text/html"}
-                                                      : m_host->Load(url);
+                                                      : m_host->Load(std::u16string(WithoutFragment(url)),
+                                                                     request.post ? &*request.post : nullptr);
   if (Closed()) return;
   if (loaded.ok() && IsFileDownload(url, loaded)) {
     auto download = EventArguments::FileDownload(false);
@@ -144,6 +195,7 @@ void WebBrowserObject::RunNavigation(std::u16string requested) {
     return;
   }
   ShowPage(url, loaded.ok() ? std::string_view(loaded.body) : std::string_view(ErrorPage(url, loaded)));
+  EnterInTravelLog(url, request.how);
   FireOwnEvent(DISPID_NAVIGATECOMPLETE2, EventArguments::NavigateComplete2(AsDispatch(), url));
   if (Closed()) return;
   m_host->RunPageScripts(*this);
@@ -163,7 +215,7 @@ void WebBrowserObject::RunRefresh() {
   m_readyState = READYSTATE_LOADING;
   FireTopEvent(DISPID_DOWNLOADBEGIN, EventArguments());
   const LoadedResource loaded = url == u"about:blank" ? LoadedResource{0, 200, "", "text/html"}
-                                                      : m_host->Load(url);
+                                                      : m_host->Load(std::u16string(WithoutFragment(url)), nullptr);
   if (Closed()) return;
   ShowPage(url, loaded.ok() ? std::string_view(loaded.body) : std::string_view(ErrorPage(url, loaded)));
   FireTopEvent(DISPID_PROPERTYCHANGE, EventArguments::PropertyChange(kDocumentChangedProperty));

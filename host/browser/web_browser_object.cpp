@@ -81,7 +81,7 @@ HRESULT WebBrowserObject::Navigate(BSTR url, VARIANT*, VARIANT*, VARIANT*, VARIA
   if (url == nullptr || SysStringLen(url) == 0) return E_INVALIDARG;
   std::u16string address = dom::ToText(url);
   com::ComPtr<IWebBrowser2> self(this);
-  m_host->PostTask([self, address] { From(self.Get())->RunNavigation(address); });
+  m_host->PostTask([self, address] { From(self.Get())->RunNavigation({address}); });
   return S_OK;
 }
 

@@ -20,16 +20,25 @@
 //     again, the new document is put in place, PropertyChange with the document property,
 //     B's scripts run, each frame of B is refreshed the same way (nested), B's ready state
 //     becomes complete, DownloadComplete. No navigation events.
+//   a navigation to the address of the page shown with another fragment (#...), or a travel
+//     in the history between two such addresses: no load and no navigation events; B's
+//     address changes, its window gets hashchange, and its scripts and document stay.
 //   the window closes: OnQuit on the top-level browser.
+//
+// The top-level browser keeps the window's travel log (travel_log.h): its page's addresses,
+// which Back, Forward and the pages' history object walk. Frames' navigations stay out of it.
 #pragma once
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/browser/browser_event_source.h"
 #include "host/browser/browser_host.h"
+#include "host/browser/travel_log.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/object.h"
 #include "platform/com/ole_window.h"
@@ -75,8 +84,23 @@ class WebBrowserObject : public com::ComObjectRoot<com::ApartmentThreaded>,
   // The window is closing: fires OnQuit (top level), drops sinks, frames and the page.
   void Close(bool fireQuit);
 
+  struct NavigationRequest {
+    NavigationRequest(std::u16string address, HistoryStep step = HistoryStep::Add(), std::optional<PostBody> body = {})
+        : url(std::move(address)), how(step), post(std::move(body)) {}
+    std::u16string url;  // absolute, or relative to the page shown
+    HistoryStep how;
+    std::optional<PostBody> post;  // a form's data sent with POST
+  };
+  // A navigation a page asked for (location, forms): queued like Navigate, except that a
+  // page from the network may not lead to a file: address, which it is told the way a
+  // refused load is.
+  void NavigateFromPage(NavigationRequest request);
+  // Moves step entries in the window's travel log (0 reloads); nothing past its ends.
+  bool Travel(int step);
+  TravelLog& travelLog() { return Top().m_travelLog; }
+
   // Run on the window's thread by the queued tasks.
-  void RunNavigation(std::u16string url);
+  void RunNavigation(NavigationRequest request);
   void RunRefresh();
 
   // IDispatch (the browser object is not scripted by name)
@@ -87,8 +111,8 @@ class WebBrowserObject : public com::ComObjectRoot<com::ApartmentThreaded>,
     return DISP_E_MEMBERNOTFOUND;
   }
   // IWebBrowser
-  HRESULT GoBack() override { return E_NOTIMPL; }
-  HRESULT GoForward() override { return E_NOTIMPL; }
+  HRESULT GoBack() override { return Travel(-1) ? S_OK : E_FAIL; }
+  HRESULT GoForward() override { return Travel(1) ? S_OK : E_FAIL; }
   HRESULT GoHome() override { return E_NOTIMPL; }
   HRESULT GoSearch() override { return E_NOTIMPL; }
   HRESULT Navigate(BSTR url, VARIANT* flags, VARIANT* targetFrameName, VARIANT* postData, VARIANT* headers) override;
@@ -142,6 +166,9 @@ class WebBrowserObject : public com::ComObjectRoot<com::ApartmentThreaded>,
   void ClosePage();
   void LoadFrames(Load kind);
   void RunPseudoAddress(const std::u16string& url);
+  // The address and history change, the page stays (see the order of events above).
+  void RunFragmentNavigation(const std::u16string& url, HistoryStep how);
+  void EnterInTravelLog(const std::u16string& url, HistoryStep how);
   int CountFramesInWindow();
 
   BrowserHost* m_host;
@@ -156,6 +183,7 @@ class WebBrowserObject : public com::ComObjectRoot<com::ApartmentThreaded>,
   std::u16string m_name;  // the frame's name attribute
   bool m_silent = false;
   bool m_visible = true;
+  TravelLog m_travelLog;  // the top-level browser's
 };
 
 }  // namespace ombrix::host

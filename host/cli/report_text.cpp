@@ -49,7 +49,24 @@ std::string DialogsJson(const std::vector<host::AnsweredDialog>& dialogs) {
   std::string out;
   for (const auto& dialog : dialogs)
     out += (out.empty() ? "{\"kind\": \"" : ", {\"kind\": \"") + std::string(host::PageDialogKindName(dialog.kind)) +
-           "\", \"text\": \"" + JsonText(WideToUtf8(dialog.text)) + "\"}";
+           "\", \"text\": \"" + JsonText(WideToUtf8(dialog.text)) + "\"" +
+           (dialog.answer ? ", \"answer\": \"" + JsonText(WideToUtf8(*dialog.answer)) + "\"" : std::string()) + "}";
+  return "[" + out + "]";
+}
+
+std::string WindowLines(const std::vector<host::OpenedWindow>& windows) {
+  std::string out;
+  for (const auto& window : windows)
+    out += "window: " + WideToUtf8(window.url) + " (" + WideToUtf8(window.title) + (window.closed ? "), closed\n" : ")\n");
+  return out;
+}
+
+std::string WindowsJson(const std::vector<host::OpenedWindow>& windows) {
+  std::string out;
+  for (const auto& window : windows)
+    out += (out.empty() ? "{\"url\": \"" : ", {\"url\": \"") + JsonText(WideToUtf8(window.url)) + "\", \"title\": \"" +
+           JsonText(WideToUtf8(window.title)) + "\", \"name\": \"" + JsonText(WideToUtf8(window.name)) +
+           "\", \"closed\": " + (window.closed ? "true" : "false") + "}";
   return "[" + out + "]";
 }
 

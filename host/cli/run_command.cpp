@@ -131,9 +131,9 @@ class Report {
 
   void Print(const std::string& description, bool settled, const std::vector<Evaluation>& evaluations,
              const std::string& panel, const std::vector<host::AnsweredDialog>& dialogs,
-             std::size_t dialogsNotListed) const {
+             std::size_t dialogsNotListed, const std::vector<host::OpenedWindow>& windows) const {
     if (!m_options.json) {
-      std::string text = description + panel + DialogLines(dialogs);
+      std::string text = description + panel + DialogLines(dialogs) + WindowLines(windows);
       if (dialogsNotListed > 0) text += "dialog: " + std::to_string(dialogsNotListed) + " more not listed\n";
       for (size_t n = 0; n < evaluations.size(); ++n)
         text += "In [" + std::to_string(n + 1) + "]= " + evaluations[n].expression + "\nOut[" + std::to_string(n + 1) +
@@ -152,9 +152,9 @@ class Report {
                                                         : R"("notifier": "", "console": [], "errors": [])";
     std::printf(
         "{\"url\": \"%s\", \"settled\": %s, %s, \"evaluations\": [%s], \"dialogs\": %s, \"dialogsNotListed\": %zu, "
-        "\"panel\": %s}\n",
+        "\"windows\": %s, \"panel\": %s}\n",
         JsonText(m_url).c_str(), settled ? "true" : "false", fields.c_str(), list.c_str(), DialogsJson(dialogs).c_str(),
-        dialogsNotListed, panel.empty() ? "null" : panel.c_str());
+        dialogsNotListed, WindowsJson(windows).c_str(), panel.empty() ? "null" : panel.c_str());
   }
 
  private:
@@ -380,7 +380,8 @@ int RunPage(std::span<char* const> args) {
       status = 2;
     }
     Report(*options, description.location.empty() ? *url : description.location).Print(json ? description.json : description.text, settled, evaluations,
-                                 description.panel, window.AnsweredDialogs(), window.DialogsNotListed());
+                                 description.panel, window.AnsweredDialogs(), window.DialogsNotListed(),
+                                 window.OpenedWindows());
     // Error records are the only objects with a kind; texts cannot fake one, their quotes are escaped.
     if (status == 0 && options->failOnError && description.json.find("\"kind\": ") != std::string::npos) status = 1;
     if (!final) {

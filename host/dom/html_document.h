@@ -17,6 +17,8 @@ class HtmlDocument {
   HtmlDocument(std::u16string url, std::string_view bytes);
 
   const std::u16string& url() const { return m_url; }
+  // The page moved to another fragment of its address.
+  void SetUrl(std::u16string url) { m_url = std::move(url); }
   Node& root() { return *m_root; }
   Node* documentElement() const;
   Node* head() const;

@@ -46,10 +46,10 @@ void RegisterMemoryResource(std::u16string_view url, std::string body, std::stri
   Memory().Register(url, {std::move(body), std::move(contentType)});
 }
 
-LoadedResource LoadResource(std::u16string_view absoluteUrl, const LoaderSettings& settings) {
+LoadedResource LoadResource(std::u16string_view absoluteUrl, const LoaderSettings& settings, const PostBody* post) {
   LoadedResource loaded;
   MemoryResource memory;
-  if (Memory().Find(absoluteUrl, memory)) {
+  if (post == nullptr && Memory().Find(absoluteUrl, memory)) {
     loaded.status = 200;
     loaded.body = std::move(memory.body);
     loaded.contentType = std::move(memory.contentType);
@@ -57,7 +57,14 @@ LoadedResource LoadResource(std::u16string_view absoluteUrl, const LoaderSetting
     inet::FetchSettings fetch;
     fetch.connectTimeout = settings.connectTimeout;
     fetch.totalTimeout = settings.totalTimeout;
-    inet::FetchResult result = inet::Fetch(WideToUtf8(absoluteUrl), fetch);
+    inet::FetchRequest request;
+    request.url = WideToUtf8(absoluteUrl);
+    if (post) {
+      request.method = "POST";
+      request.headers.push_back("Content-Type: " + post->contentType);
+      request.body = post->data;
+    }
+    inet::FetchResult result = inet::Fetch(request, fetch);
     loaded.error = result.error;
     loaded.status = result.status;
     loaded.body = std::move(result.body);

@@ -29,7 +29,15 @@ struct LoadedResource {
   bool ok() const { return error == 0 && status >= 200 && status < 400; }
 };
 
-LoadedResource LoadResource(std::u16string_view absoluteUrl, const LoaderSettings& settings);
+// What a form sends with POST.
+struct PostBody {
+  std::string contentType;
+  std::string data;
+};
+
+// With post, the address is asked with POST and that body; its answer is cached as any other.
+LoadedResource LoadResource(std::u16string_view absoluteUrl, const LoaderSettings& settings,
+                            const PostBody* post = nullptr);
 
 // A body served for url until the process ends; a later registration replaces it.
 void RegisterMemoryResource(std::u16string_view url, std::string body, std::string contentType = "text/html");

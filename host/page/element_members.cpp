@@ -813,10 +813,12 @@ duk_ret_t DeleteRow(duk_context* context) {
   return 0;
 }
 
+// click(): a checkbox or radio button changes first, and changes back when a listener cancels;
+// then, uncancelled, the element's default action.
 duk_ret_t Click(duk_context* context) {
   const Bound self = ThisElement(context);
   PushEvent(context, self.page, "click", true, true);
-  DispatchClick(context, self.page, self.node);
+  if (DispatchClick(context, self.page, self.node)) ActivateElement(self.page, self.node);
   return 0;
 }
 

@@ -43,6 +43,7 @@ void InstallBrowserObjects(duk_context* context, PageObjects& page);
 void InstallXmlHttpRequest(duk_context* context, PageObjects& page);
 void InstallStorage(duk_context* context, PageObjects& page);
 void InstallWindowMessages(duk_context* context, PageObjects& page);
+void InstallHistory(duk_context* context, PageObjects& page);
 
 // Live lists (node_lists.cpp): the kinds, and pushing the list object of root.
 enum class ListKind { ChildNodes, Children, TagName, ClassName, Name };
@@ -63,6 +64,12 @@ bool DispatchEvent(duk_context* context, PageObjects& page, duk_idx_t target);
 bool DispatchClick(duk_context* context, PageObjects& page, dom::Node& element);
 std::string TextFieldValue(const dom::Node& field);
 void SetTextFieldValue(PageObjects& page, dom::Node& field, std::string value);
+// A click's default action on element (element_activation.cpp).
+void ActivateElement(PageObjects& page, dom::Node& element);
+// Forms (form_submission.cpp): a click on a submit button fires submit at its form and, when
+// no listener cancelled it, sends the form; form.submit() sends it at once.
+void SubmitFormOf(PageObjects& page, dom::Node& button);
+void InstallForms(duk_context* context, PageObjects& page);
 
 // Tree changes (node_members.cpp): after node entered a tree, the scripts it brings into the
 // document run; a node's children replaced by a text; a copy of a node (with its subtree).

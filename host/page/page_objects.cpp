@@ -134,6 +134,8 @@ PageObjects::PageObjects(script::ScriptWindow& window, dom::DocumentObject& docu
   InstallXmlHttpRequest(context, *this);
   InstallStorage(context, *this);
   InstallWindowMessages(context, *this);
+  InstallHistory(context, *this);
+  InstallForms(context, *this);
   duk_push_global_object(context);
   PushNode(context, &document.document().root());
   duk_put_prop_literal(context, -2, "document");
@@ -295,11 +297,15 @@ void PageObjects::FireNodeEvent(dom::Node* node, std::string_view type, bool bub
   duk_set_top(context, top);
 }
 
-void PageObjects::FireWindowEvent(std::string_view type) {
+void PageObjects::FireWindowEvent(std::string_view type, std::span<const std::pair<const char*, std::string>> texts) {
   duk_context* context = m_context;
   const duk_idx_t top = duk_get_top(context);
   PushGlobal(context);
   PushEvent(context, *this, type, false, false);
+  for (const auto& [key, text] : texts) {
+    PushText(context, text);
+    duk_put_prop_string(context, -2, key);
+  }
   DispatchEvent(context, *this, top);
   duk_set_top(context, top);
 }

@@ -10,12 +10,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
+#include "host/net/resource_loader.h"
 #include "platform/com/dispatch.h"
 #include "platform/inet/url_fetch.h"
 
@@ -42,6 +45,13 @@ struct PageHooks {
   std::function<void(std::u16string_view text)> runScript;
   // The window of a FRAME or IFRAME element of the page (not referenced), or null.
   std::function<IDispatch*(const dom::Node& frameElement)> frameWindow;
+  // Moves in the window's travel log (history.back, forward, go; 0 reloads), after the
+  // running script; and the log's number of entries.
+  std::function<void(int step)> travel;
+  std::function<int()> historyLength;
+  // Leads the window to an absolute address (a followed link, a form sent with GET, or with
+  // POST and post), after the running script.
+  std::function<void(const std::u16string& url, const PostBody* post)> navigate;
   // Runs task later, in a task of the window's own.
   std::function<void(std::function<void()> task)> post;
   // As post, but callable from any thread while the page lives (the task itself must check
@@ -64,9 +74,9 @@ class PageObjects {
   PageObjects& operator=(const PageObjects&) = delete;
 
   // Events that the browser fires: at the document (readystatechange, DOMContentLoaded, which
-  // bubbles to the window) and at the window (load, unload).
+  // bubbles to the window) and at the window (load, unload, hashchange with its texts).
   void FireDocumentEvent(std::string_view type, bool bubbles);
-  void FireWindowEvent(std::string_view type);
+  void FireWindowEvent(std::string_view type, std::span<const std::pair<const char*, std::string>> texts = {});
   void FireNodeEvent(dom::Node* node, std::string_view type, bool bubbles);
   // Once the document is parsed: window[i] reads frames[i] for each of its frame elements.
   void IndexFrames();

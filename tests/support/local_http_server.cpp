@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 
 namespace ombrix::test {
@@ -62,6 +64,23 @@ void LocalHttpServer::ServeRequestHeader(const std::string& path, const std::str
   m_impl->server.Get(path, [name](const httplib::Request& request, httplib::Response& response) {
     response.set_content(request.get_header_value(name), "text/plain");
   });
+}
+
+void LocalHttpServer::ServeRequestEcho(const std::string& path) {
+  const auto echo = [](const httplib::Request& request, httplib::Response& response) {
+    // Every other character than a letter or digit escaped: the request cannot change the page.
+    std::string text;
+    for (const char c : request.method + " " + request.target + " " + request.body) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
+      text += std::isalnum(static_cast<unsigned char>(c)) ? std::string(1, c) : std::string(escape);
+    }
+    response.set_content("<html><head><title>echo</title></head><body><script>console.log(\"" + text +
+                             "\");</script></body></html>",
+                         "text/html");
+  };
+  m_impl->server.Get(path, echo);
+  m_impl->server.Post(path, echo);
 }
 
 std::string LocalHttpServer::Url(const std::string& path) const {

@@ -30,6 +30,9 @@ class LocalHttpServer {
                  const Headers& headers = {});
   // Answers each request at path with the value of its header name (text/plain; "" without).
   void ServeRequestHeader(const std::string& path, const std::string& name);
+  // Answers GET and POST at path with a page whose script logs "METHOD TARGET BODY" (the
+  // request's method, its path with the query, its body) to the console.
+  void ServeRequestEcho(const std::string& path);
   int port() const { return m_port; }
   // "http://127.0.0.1:PORT" followed by path.
   std::string Url(const std::string& path) const;

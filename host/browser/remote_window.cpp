@@ -1,0 +1,97 @@
+#include "host/browser/remote_window.h"
+
+#include <array>
+
+#include "host/browser/browser_window.h"
+#include "host/dom/automation_values.h"
+#include "host/script/host_com_module.h"
+
+namespace ombrix::host {
+namespace {
+
+enum WindowMember : DISPID { kClosed = 1, kClose, kFocus, kLocation, kName, kToString };
+
+constexpr std::array kWindowMembers = {
+    dom::DispatchMember{u"closed", kClosed, false},     dom::DispatchMember{u"close", kClose, true},
+    dom::DispatchMember{u"focus", kFocus, true},        dom::DispatchMember{u"blur", kFocus, true},
+    dom::DispatchMember{u"location", kLocation, false}, dom::DispatchMember{u"name", kName, false},
+    dom::DispatchMember{u"toString", kToString, true},
+};
+
+enum LocationMember : DISPID { kHref = 1, kAssign, kReplace, kReload, kLocationText };
+
+constexpr std::array kLocationMembers = {
+    dom::DispatchMember{u"href", kHref, false},      dom::DispatchMember{u"assign", kAssign, true},
+    dom::DispatchMember{u"replace", kReplace, true}, dom::DispatchMember{u"reload", kReload, true},
+    dom::DispatchMember{u"toString", kLocationText, true},
+};
+
+HRESULT NavigateWindow(BrowserWindow& window, const VARIANT* address, HistoryStep how) {
+  if (address == nullptr) return DISP_E_PARAMNOTOPTIONAL;
+  window.NavigateFromOtherWindow(dom::ToText(*address), how);
+  return S_OK;
+}
+
+template <class Object>
+com::ComPtr<IDispatch> Make(BrowserWindow& window) {
+  com::ComPtr<IDispatch> made;
+  com::ComObject<Object>::CreateInstance(hostComModule(), nullptr, IID_IDispatch, made.ReleaseAndGetVoidAddress(),
+                                         window);
+  return made;
+}
+
+}  // namespace
+
+com::ComPtr<IDispatch> RemoteWindow::Create(BrowserWindow& window) { return Make<RemoteWindow>(window); }
+
+std::span<const dom::DispatchMember> RemoteWindow::Members() { return kWindowMembers; }
+
+HRESULT RemoteWindow::InvokeMember(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result) {
+  switch (id) {
+    case kClosed:
+      return dom::ReturnBoolean(m_window.ended(), result);
+    case kClose:
+      // Only a window that a script opened closes at another window's word.
+      if (m_window.openedByScript()) m_window.CloseOpenedWindow();
+      return S_OK;
+    case kFocus:
+      return S_OK;
+    case kLocation:
+      if (flags & DISPATCH_PROPERTYPUT) return NavigateWindow(m_window, dom::PutValue(params), HistoryStep::Add());
+      if (!m_location) m_location = RemoteLocation::Create(m_window);
+      return dom::ReturnObject(m_location.Get(), result);
+    case kName:
+      return dom::ReturnText(std::u16string_view(m_window.name()), result);
+    case kToString:
+      return dom::ReturnText(std::u16string_view(u"[object Window]"), result);
+    default:
+      return DISP_E_MEMBERNOTFOUND;
+  }
+}
+
+com::ComPtr<IDispatch> RemoteLocation::Create(BrowserWindow& window) { return Make<RemoteLocation>(window); }
+
+std::span<const dom::DispatchMember> RemoteLocation::Members() { return kLocationMembers; }
+
+HRESULT RemoteLocation::InvokeMember(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result) {
+  switch (id) {
+    case kHref:
+      if (flags & DISPATCH_PROPERTYPUT) return NavigateWindow(m_window, dom::PutValue(params), HistoryStep::Add());
+      [[fallthrough]];
+    case kLocationText:
+      return dom::ReturnText(std::u16string_view(m_window.shownAddress()), result);
+    case kAssign:
+      return NavigateWindow(m_window, dom::Argument(params, 0), HistoryStep::Add());
+    case kReplace:
+      return NavigateWindow(m_window, dom::Argument(params, 0), HistoryStep::Replace());
+    case kReload:
+      m_window.PostTask([&window = m_window] {
+        if (IWebBrowser2* browser = window.browser()) browser->Refresh();
+      });
+      return S_OK;
+    default:
+      return DISP_E_MEMBERNOTFOUND;
+  }
+}
+
+}  // namespace ombrix::host

@@ -1,0 +1,20 @@
+// What a click does once no listener cancelled it: a link leads its window to its address
+// (after the running script, as every navigation of a page), a submit button sends its form.
+#include "host/dom/document_object.h"
+#include "host/dom/html_document.h"
+#include "host/page/page_bindings.h"
+#include "platform/base/text_conversion.h"
+#include "platform/inet/url_combine.h"
+#include "platform/inet/wininet.h"
+
+namespace ombrix::host::page {
+
+void ActivateElement(PageObjects& page, dom::Node& element) {
+  SubmitFormOf(page, element);
+  const std::string* href = element.IsElement("a") || element.IsElement("area") ? element.FindAttribute("href") : nullptr;
+  if (href == nullptr || !page.hooks().navigate) return;
+  const auto url = inet::CombineUrl(page.document().document().BaseUrl(), Utf8ToWide(*href), ICU_NO_ENCODE);
+  if (url) page.hooks().navigate(*url, nullptr);
+}
+
+}  // namespace ombrix::host::page
