@@ -1,11 +1,14 @@
-// Navigation as `ombrix run` reports it, on pages of the local test server: the history
-// object and moves to fragments, forms sent with GET and POST, the page's confirm and prompt
-// answered with OK and listed, and a page from the network refused a file: address. The built-in engine only: chromium
-// runs its own navigation.
+// Navigation as `ombrix run` reports it, on pages of the local test server: forms sent with
+// GET and POST on each engine (chromium, where installed, shows what a browser does); on the
+// built-in engine the history object and moves to fragments, a page from the network refused
+// a file: address, the page's confirm and prompt answered with OK and listed, and the
+// windows it opened (the chromium engine keeps its own travel log, which starts at its blank
+// page, and the report's lists are the host's).
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "host/chromium/chromium_process.h"
 #include "tests/support/child_process.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/temp_directory.h"
@@ -14,11 +17,15 @@ namespace {
 
 using namespace ombrix::test;
 
-class RunNavigation : public testing::Test {
+class RunNavigation : public testing::TestWithParam<std::string> {
  protected:
+  void SetUp() override {
+    if (GetParam() == "chromium" && ombrix::host::chromium::ChromiumExecutable().empty())
+      GTEST_SKIP() << ombrix::host::chromium::MissingChromiumMessage();
+  }
   ChildResult Run(const std::string& path) {
-    return RunChild(BuiltFile("bin/ombrix"), {"run", "--json", "--registry", m_machine.registry().string(), "--timeout",
-                                              "20", m_server.Url(path)});
+    return RunChild(BuiltFile("bin/ombrix"), {"run", "--json", "--engine", GetParam(), "--registry",
+                                              m_machine.registry().string(), "--timeout", "20", m_server.Url(path)});
   }
   void Serve(const std::string& path, const std::string& script) {
     m_server.ServeText(path, "text/html", "<html><head><title>t</title></head><body><script>" + script +
@@ -29,6 +36,8 @@ class RunNavigation : public testing::Test {
   LocalHttpServer m_server;
 };
 
+class BuiltinRunNavigation : public RunNavigation {};
+
 struct Case {
   const char* name;
   const char* script;  // of /page.html
@@ -38,7 +47,7 @@ struct Case {
 // Each case on a page of its own: the server answers a path with what it was first given.
 std::string PageOf(const char* stem, std::size_t index) { return "/" + std::string(stem) + std::to_string(index) + ".html"; }
 
-TEST_F(RunNavigation, ReportsWhereScriptsLedThePage) {
+TEST_P(BuiltinRunNavigation, ReportsWhereScriptsLedThePage) {
   // The cookie (kept while the run lasts) counts the visits, so each one knows its step.
   const std::string visits =
       "var visit = +((document.cookie.match(/visit=(\\d+)/) || [0, 0])[1]) + 1;"
@@ -70,7 +79,7 @@ TEST_F(RunNavigation, ReportsWhereScriptsLedThePage) {
   }
 }
 
-TEST_F(RunNavigation, FormsSendTheirNamedControls) {
+TEST_P(RunNavigation, FormsSendTheirNamedControls) {
   m_server.ServeRequestEcho("/echo");
   const std::string controls =
       "<input name=\"q\" value=\"a b&amp;c\"><input type=\"checkbox\" name=\"c\" checked>"
@@ -110,7 +119,10 @@ TEST_F(RunNavigation, FormsSendTheirNamedControls) {
   }
 }
 
-TEST_F(RunNavigation, OpenedWindowsAreListedAsTheyShow) {
+INSTANTIATE_TEST_SUITE_P(Engines, RunNavigation, testing::Values("builtin", "chromium"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST_P(BuiltinRunNavigation, OpenedWindowsAreListedAsTheyShow) {
   Serve("/opened.html", "document.title = 'opened' + (opener ? ' by ' + opener.location.href.split('/').pop() : '');");
   Serve("/opener.html",
         "document.title = 'opener'; var kept = open('opened.html', 'pop'); var gone = open('about:blank');"
@@ -126,7 +138,7 @@ TEST_F(RunNavigation, OpenedWindowsAreListedAsTheyShow) {
     EXPECT_NE(result.output.find(piece), std::string::npos) << piece << "\n" << result.output;
 }
 
-TEST_F(RunNavigation, ConfirmAndPromptAreAnsweredWithOkAndListed) {
+TEST_P(BuiltinRunNavigation, ConfirmAndPromptAreAnsweredWithOkAndListed) {
   Serve("/dialogs.html",
         "var sure = confirm('Sure?'); var name = prompt('Your name?', 'Ann'); var none = prompt('Nothing?');"
         "console.log(String(sure), name, JSON.stringify(none));");
@@ -136,5 +148,8 @@ TEST_F(RunNavigation, ConfirmAndPromptAreAnsweredWithOkAndListed) {
                             R"({"kind": "prompt", "text": "Nothing?", "answer": ""})", R"("text": "true Ann \"\"")"})
     EXPECT_NE(result.output.find(piece), std::string::npos) << piece << "\n" << result.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(Builtin, BuiltinRunNavigation, testing::Values("builtin"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
