@@ -40,13 +40,11 @@ void BrowserWindow::NavigateFromOtherWindow(std::u16string url, HistoryStep how)
 }
 
 std::vector<OpenedWindow> BrowserWindow::OpenedWindows() const {
-  std::vector<const BrowserWindow*> opened;
-  {
-    std::lock_guard lock(m_mutex);
-    for (const auto& window : m_opened) opened.push_back(window.get());
-  }
+  // Under the lock: the window's thread drops them when it ends. (Locks go from the opener to
+  // the opened, never back.)
+  std::lock_guard lock(m_mutex);
   std::vector<OpenedWindow> windows;
-  for (const BrowserWindow* window : opened) {
+  for (const auto& window : m_opened) {
     windows.push_back({window->shownAddress(), window->shownTitle(), window->name(), window->ended()});
     const std::vector<OpenedWindow> further = window->OpenedWindows();
     windows.insert(windows.end(), further.begin(), further.end());
