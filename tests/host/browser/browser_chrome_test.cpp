@@ -12,6 +12,7 @@
 #include "platform/controls/button_control.h"
 #include "platform/user/automation.h"
 #include "platform/user/winuser.h"
+#include "tests/support/condition_wait.h"
 #include "tests/support/host_fixture.h"
 
 namespace ombrix::test {
@@ -84,6 +85,38 @@ TEST_F(BrowserChromeTest, TheAddressBarNavigatesAndBackAndForwardWalkThePagesSee
     std::this_thread::sleep_for(10ms);
   EXPECT_EQ(TextOf(address), host.FileUrl("throws.html")) << "Forward";
   EXPECT_FALSE(IsWindowEnabled(forward));
+}
+
+// The page's own moves (history, fragments) go into the same travel log as the buttons'.
+TEST_F(BrowserChromeTest, BackAndForwardFollowThePagesOwnMoves) {
+  auto window = OpenWithChrome(host.FileUrl("simple.html"));
+  EXPECT_EQ(CaptionOnce(*window, u"Simple page - Ombrix"), u"Simple page - Ombrix");
+  HWND address = Address(*window);
+  HWND back = ButtonNamed(*window, u"Back");
+  HWND forward = ButtonNamed(*window, u"Forward");
+  const auto runInPage = [&](const std::u16string& script) {
+    ASSERT_TRUE(window->Run([&] {
+      BSTR url = SysAllocString((u"javascript:" + script).c_str());
+      window->browser()->Navigate(url, nullptr, nullptr, nullptr, nullptr);
+      SysFreeString(url);
+    }));
+    ASSERT_TRUE(window->WaitUntilSettled());
+  };
+  const auto shows = [&](const std::u16string& fragment, bool backEnabled, bool forwardEnabled) {
+    return WaitForCondition([&] {
+      return TextOf(address) == host.FileUrl("simple.html") + fragment && (IsWindowEnabled(back) != FALSE) == backEnabled &&
+             (IsWindowEnabled(forward) != FALSE) == forwardEnabled;
+    });
+  };
+  runInPage(u"location.hash = 'one'");
+  EXPECT_TRUE(shows(u"#one", true, false)) << "a fragment is an entry";
+  automation::Click(back);
+  EXPECT_TRUE(shows(u"", false, true)) << "Back";
+  runInPage(u"history.forward()");
+  EXPECT_TRUE(shows(u"#one", true, false)) << "history.forward";
+  runInPage(u"history.back()");
+  automation::Click(forward);
+  EXPECT_TRUE(shows(u"#one", true, false)) << "Forward";
 }
 
 TEST_F(BrowserChromeTest, TheStatusLineShowsTheLinkUnderTheMouseAndAClickFollowsIt) {
