@@ -58,13 +58,13 @@ com::ComPtr<IDispatch> BrowserWindow::OpenWindow(const std::u16string& url, cons
   const std::u16string requested = url.empty() ? u"about:blank" : url;
   if (IsOwnTarget(name)) {
     own->NavigateFromPage({requested});
-    return RemoteWindow::Create(*this);
+    return RemoteWindow::Create(*this, *this);
   }
   // Only this thread changes the list: reading it needs no lock here.
   for (const auto& window : m_opened) {
     if (!name.empty() && name != u"_blank" && window->name() == name && !window->ended()) {
       if (!url.empty()) window->NavigateFromOtherWindow(requested, HistoryStep::Add());
-      return RemoteWindow::Create(*window);
+      return RemoteWindow::Create(*window, *this);
     }
   }
   if (m_opened.size() >= kMaxOpenedWindows) return nullptr;
@@ -81,14 +81,14 @@ com::ComPtr<IDispatch> BrowserWindow::OpenWindow(const std::u16string& url, cons
   options.closing = nullptr;  // the front end's word on its own window
   options.name = name == u"_blank" ? std::u16string() : name;
   auto opened = std::make_unique<BrowserWindow>(address, std::move(options));
-  com::ComPtr<IDispatch> object = RemoteWindow::Create(*opened);
+  com::ComPtr<IDispatch> object = RemoteWindow::Create(*opened, *this);
   std::lock_guard lock(m_mutex);
   m_opened.push_back(std::move(opened));
   return object;
 }
 
 com::ComPtr<IDispatch> BrowserWindow::OpenerObject() {
-  return m_options.opener ? RemoteWindow::Create(*m_options.opener) : nullptr;
+  return m_options.opener ? RemoteWindow::Create(*m_options.opener, *this) : nullptr;
 }
 
 void BrowserWindow::CloseOpenedWindow() {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "host/browser/browser_window.h"
+#include "host/browser/window_origin.h"
 #include "host/dom/automation_values.h"
 #include "host/script/host_com_module.h"
 
@@ -32,17 +33,25 @@ HRESULT NavigateWindow(BrowserWindow& window, const VARIANT* address, HistorySte
   return S_OK;
 }
 
+// A page without an origin of its own (about:blank) has its opener's.
+bool SameOrigin(const BrowserWindow& window, const BrowserWindow& holder) {
+  const auto theirs = OriginOf(window.shownAddress());
+  return !theirs || theirs == OriginOf(holder.shownAddress());
+}
+
 template <class Object>
-com::ComPtr<IDispatch> Make(BrowserWindow& window) {
+com::ComPtr<IDispatch> Make(BrowserWindow& window, BrowserWindow& holder) {
   com::ComPtr<IDispatch> made;
   com::ComObject<Object>::CreateInstance(hostComModule(), nullptr, IID_IDispatch, made.ReleaseAndGetVoidAddress(),
-                                         window);
+                                         window, holder);
   return made;
 }
 
 }  // namespace
 
-com::ComPtr<IDispatch> RemoteWindow::Create(BrowserWindow& window) { return Make<RemoteWindow>(window); }
+com::ComPtr<IDispatch> RemoteWindow::Create(BrowserWindow& window, BrowserWindow& holder) {
+  return Make<RemoteWindow>(window, holder);
+}
 
 std::span<const dom::DispatchMember> RemoteWindow::Members() { return kWindowMembers; }
 
@@ -58,7 +67,7 @@ HRESULT RemoteWindow::InvokeMember(DISPID id, WORD flags, DISPPARAMS* params, VA
       return S_OK;
     case kLocation:
       if (flags & DISPATCH_PROPERTYPUT) return NavigateWindow(m_window, dom::PutValue(params), HistoryStep::Add());
-      if (!m_location) m_location = RemoteLocation::Create(m_window);
+      if (!m_location) m_location = RemoteLocation::Create(m_window, m_holder);
       return dom::ReturnObject(m_location.Get(), result);
     case kName:
       return dom::ReturnText(std::u16string_view(m_window.name()), result);
@@ -69,7 +78,9 @@ HRESULT RemoteWindow::InvokeMember(DISPID id, WORD flags, DISPPARAMS* params, VA
   }
 }
 
-com::ComPtr<IDispatch> RemoteLocation::Create(BrowserWindow& window) { return Make<RemoteLocation>(window); }
+com::ComPtr<IDispatch> RemoteLocation::Create(BrowserWindow& window, BrowserWindow& holder) {
+  return Make<RemoteLocation>(window, holder);
+}
 
 std::span<const dom::DispatchMember> RemoteLocation::Members() { return kLocationMembers; }
 
@@ -79,6 +90,7 @@ HRESULT RemoteLocation::InvokeMember(DISPID id, WORD flags, DISPPARAMS* params, 
       if (flags & DISPATCH_PROPERTYPUT) return NavigateWindow(m_window, dom::PutValue(params), HistoryStep::Add());
       [[fallthrough]];
     case kLocationText:
+      if (!SameOrigin(m_window, m_holder)) return DISP_E_EXCEPTION;  // a refused read reaches the script
       return dom::ReturnText(std::u16string_view(m_window.shownAddress()), result);
     case kAssign:
       return NavigateWindow(m_window, dom::Argument(params, 0), HistoryStep::Add());

@@ -1,8 +1,9 @@
-// Another browser window as the scripts of this one see it: the window a script opened
-// (window.open's answer) or the window that opened this one (opener). The two run on threads
-// of their own, so only what crosses threads safely is offered: closed, close(), focus(),
-// blur(), name, and location (its href read and set, assign, replace, reload), each a call
-// the other window's thread carries out in a task of its own. Its document stays out of reach.
+// Another browser window as the scripts of this one (the holder) see it: the window a script
+// opened (window.open's answer) or the window that opened this one (opener). The two run on
+// threads of their own, so only what crosses threads safely is offered: closed, close(),
+// focus(), blur(), name, and location (its href set, assign, replace, reload, and read while
+// both pages have one origin), each a call the other window's thread carries out in a task
+// of its own. Its document stays out of reach.
 //
 // Thread: the holder's; the window it stands for outlives it (an opener joins the threads of
 // the windows it opened before it goes).
@@ -24,17 +25,16 @@ class RemoteWindow : public com::ComObjectRoot<com::ApartmentThreaded>, public d
  public:
   using Interfaces = com::InterfaceList<IDispatch>;
 
-  explicit RemoteWindow(BrowserWindow& window) : m_window(window) {}
-  static com::ComPtr<IDispatch> Create(BrowserWindow& window);
+  RemoteWindow(BrowserWindow& window, BrowserWindow& holder) : m_window(window), m_holder(holder) {}
+  static com::ComPtr<IDispatch> Create(BrowserWindow& window, BrowserWindow& holder);
 
   static std::span<const dom::DispatchMember> Members();
   static constexpr bool kIndexable = false;
   HRESULT InvokeMember(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result);
 
  private:
-  HRESULT Navigate(const VARIANT* address, HistoryStep how);
-
   BrowserWindow& m_window;
+  BrowserWindow& m_holder;
   com::ComPtr<IDispatch> m_location;  // made on first use
 };
 
@@ -44,8 +44,8 @@ class RemoteLocation : public com::ComObjectRoot<com::ApartmentThreaded>,
  public:
   using Interfaces = com::InterfaceList<IDispatch>;
 
-  explicit RemoteLocation(BrowserWindow& window) : m_window(window) {}
-  static com::ComPtr<IDispatch> Create(BrowserWindow& window);
+  RemoteLocation(BrowserWindow& window, BrowserWindow& holder) : m_window(window), m_holder(holder) {}
+  static com::ComPtr<IDispatch> Create(BrowserWindow& window, BrowserWindow& holder);
 
   static std::span<const dom::DispatchMember> Members();
   static constexpr bool kIndexable = false;
@@ -53,6 +53,7 @@ class RemoteLocation : public com::ComObjectRoot<com::ApartmentThreaded>,
 
  private:
   BrowserWindow& m_window;
+  BrowserWindow& m_holder;
 };
 
 }  // namespace ombrix::host

@@ -58,6 +58,19 @@ TEST_F(WindowOpening, AnOpenedWindowShowsItsPageAndKnowsItsOpener) {
   EXPECT_EQ(Evaluate(u"String(w.closed) + ' ' + String(v.closed)"), u"true false");
 }
 
+TEST_F(WindowOpening, AcrossOriginsTheOpenersAddressIsHiddenButItCanBeLedElsewhere) {
+  ombrix::test::LocalHttpServer other;
+  other.ServeText("/other.html", "text/html",
+                  "<html><head><title>other</title></head><body><script>"
+                  "try { document.title = 'read ' + opener.location.href; } catch (e) { document.title = 'refused'; }"
+                  "opener.location.href = '" + fixture.server().Url("/c.html") + "';</script></body></html>");
+  Evaluate(Utf8ToWide("var w = open('" + other.Url("/other.html") + "')"));
+  ASSERT_TRUE(OpenedBecomes("refused ")) << Opened();
+  ASSERT_TRUE(WaitForCondition([&] { return window->shownTitle() == u"c"; }, std::chrono::seconds(20)))
+      << WideToUtf8(window->shownTitle());
+  EXPECT_EQ(Evaluate(u"var seen; try { seen = w.location.href; } catch (e) { seen = 'refused'; } seen"), u"refused");
+}
+
 TEST_F(WindowOpening, AWindowNoScriptOpenedStaysAndTheQuestionIsListed) {
   Evaluate(u"close()");
   ASSERT_TRUE(window->WaitUntilSettled());
