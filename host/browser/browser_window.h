@@ -215,6 +215,7 @@ class BrowserWindow final : public BrowserHost {
   // The built-in engine's page view on the document view.
   void ShowPagesInView();
   void FollowLink(const std::string& href);
+  std::u16string AddressToOpen(WebBrowserObject& opener, const std::u16string& requested);
   // The chrome, the caption and the shown address follow the page now shown.
   void ShowPageInChrome();
   // OnQuit, then the add-ons' objects and the open bars go, while the windows still exist.

@@ -52,6 +52,18 @@ std::vector<OpenedWindow> BrowserWindow::OpenedWindows() const {
   return windows;
 }
 
+// The address is the opener page's to resolve, and to be refused (the page is told as for a
+// refused load, and the window opens blank).
+std::u16string BrowserWindow::AddressToOpen(WebBrowserObject& opener, const std::u16string& requested) {
+  const std::u16string& base = opener.location();
+  const std::u16string address = inet::CombineUrl(base.empty() ? requested : base, requested, ICU_NO_ENCODE).value_or(requested);
+  if (MayLoadResource(base, address)) return address;
+  PostTask([this, refused = RefusedLoadScript(address)] {
+    if (m_browser) RunAddressScript(*WebBrowserObject::From(m_browser.Get()), refused);
+  });
+  return u"about:blank";
+}
+
 com::ComPtr<IDispatch> BrowserWindow::OpenWindow(const std::u16string& url, const std::u16string& name) {
   WebBrowserObject* own = m_browser ? WebBrowserObject::From(m_browser.Get()) : nullptr;
   if (own == nullptr || m_closePending) return nullptr;
@@ -60,22 +72,15 @@ com::ComPtr<IDispatch> BrowserWindow::OpenWindow(const std::u16string& url, cons
     own->NavigateFromPage({requested});
     return RemoteWindow::Create(*this, *this);
   }
+  const std::u16string address = AddressToOpen(*own, requested);
   // Only this thread changes the list: reading it needs no lock here.
   for (const auto& window : m_opened) {
     if (!name.empty() && name != u"_blank" && window->name() == name && !window->ended()) {
-      if (!url.empty()) window->NavigateFromOtherWindow(requested, HistoryStep::Add());
+      if (!url.empty()) window->NavigateFromOtherWindow(address, HistoryStep::Add());
       return RemoteWindow::Create(*window, *this);
     }
   }
   if (m_opened.size() >= kMaxOpenedWindows) return nullptr;
-  std::u16string address =
-      inet::CombineUrl(own->location().empty() ? requested : own->location(), requested, ICU_NO_ENCODE).value_or(requested);
-  if (!MayLoadResource(own->location(), address)) {
-    PostTask([this, refused = RefusedLoadScript(address)] {
-      if (m_browser) RunAddressScript(*WebBrowserObject::From(m_browser.Get()), refused);
-    });
-    address = u"about:blank";
-  }
   BrowserOptions options = m_options;
   options.opener = this;
   options.closing = nullptr;  // the front end's word on its own window

@@ -71,6 +71,14 @@ TEST_F(WindowOpening, AcrossOriginsTheOpenersAddressIsHiddenButItCanBeLedElsewhe
   EXPECT_EQ(Evaluate(u"var seen; try { seen = w.location.href; } catch (e) { seen = 'refused'; } seen"), u"refused");
 }
 
+TEST_F(WindowOpening, APageFromTheNetworkOpensNoFile) {
+  EXPECT_EQ(Evaluate(u"String(open('file:///etc/hostname', 'f').closed)"), u"false");
+  EXPECT_TRUE(WaitForCondition([&] {
+    const auto opened = window->OpenedWindows();
+    return opened.size() == 1 && opened[0].url == u"about:blank";
+  }, std::chrono::seconds(20)));
+}
+
 TEST_F(WindowOpening, AWindowNoScriptOpenedStaysAndTheQuestionIsListed) {
   Evaluate(u"close()");
   ASSERT_TRUE(window->WaitUntilSettled());
