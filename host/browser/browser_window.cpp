@@ -128,12 +128,13 @@ void BrowserWindow::ThreadMain(std::u16string url, std::function<void()> ready) 
   m_helpers = CreateBrowserHelperObjects(m_browser.Get());
   m_helpersStartedThreads = StartedThreadCount() != threadsBefore;
   if (!m_engine) ShowPagesInView();
-  ready();
+  // Queued before the caller goes on, so that the window is not seen settled before it began.
   if (!url.empty()) {
     BSTR address = SysAllocString(url.c_str());
     m_browser->Navigate(address, nullptr, nullptr, nullptr, nullptr);
     SysFreeString(address);
   }
+  ready();
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchOne(message);
   TearDown();
