@@ -398,6 +398,7 @@ SettleFacts BrowserWindow::settleFacts() {
   facts.pendingLoads = m_loads;
   for (const auto& [id, due] : m_timerDue)
     if (!facts.nextTimer || due < *facts.nextTimer) facts.nextTimer = due;
+  if (m_engine) m_engine->AddSettleFacts(facts);
   // The windows its pages opened belong to the page: it settles with them. (Locks go from
   // the opener to the opened, never back.)
   for (const auto& window : m_opened) {

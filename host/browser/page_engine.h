@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "host/settle/settle_rules.h"
 #include "platform/com/com_ptr.h"
 #include "platform/interfaces/mshtml.h"
 
@@ -28,6 +29,9 @@ class PageEngine {
   virtual void Interrupt() = 0;
   // The window closes: the engine lets go of its pages (before the browser objects go).
   virtual void Close() = 0;
+  // From any thread: adds what the engine's pages still have coming that the window cannot
+  // see (their own loads and timers) to the window's facts.
+  virtual void AddSettleFacts(SettleFacts&) const {}
 };
 
 }  // namespace ombrix::host

@@ -9,6 +9,7 @@
 #include "host/chromium/chromium_remote_object.h"
 #include "host/chromium/native_object_properties.h"
 #include "host/chromium/native_object_script.h"
+#include "host/chromium/page_timer_script.h"
 #include "host/debug/debug_service.h"
 #include "host/script/host_com_module.h"
 #include "platform/base/text_conversion.h"
@@ -21,6 +22,12 @@ using nlohmann::json;
 namespace {
 
 std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+// A round trip past the tasks the page has queued (see page_timer_script.h).
+std::string AfterTasksProbe() {
+  const std::string expression = std::string("typeof __ombrixAfterTasks === 'function' ? __ombrixAfterTasks() : 0") + kHostScriptUrlLine;
+  return Dump(json{{"expression", expression}, {"awaitPromise", true}});
+}
 
 // How long an interrupted load waits for the engine to end the page's script.
 constexpr std::chrono::seconds kTerminationWait{2};
@@ -78,14 +85,21 @@ ChromiumPageEngine::ChromiumPageEngine(BrowserWindow& window, std::shared_ptr<Ch
       m_browser(std::move(browser)),
       m_session(std::make_shared<ChromiumScriptSession>(GetCurrentThreadId(), m_browser, debug::DebugService::instance())),
       m_objects(std::make_shared<PageObjects>(m_browser)),
+      m_activity(std::make_shared<PageActivity>([browser = m_browser](std::function<void()> answered) {
+        browser->Send("Runtime.evaluate", AfterTasksProbe(), [answered = std::move(answered)](DevToolsReply) { answered(); });
+      })),
       m_loadLimit(loadLimit),
       m_view(window.documentView(), m_browser, live) {
   m_browser->SetPageEventHandler([this](const std::string& method, const std::string& params) { HandleEvent(method, params); });
   // The page's commands run in order: only the last one is waited for.
   m_browser->Send("Runtime.enable", "{}", [](DevToolsReply) {});
   m_browser->Send("Page.enable", "{}", [](DevToolsReply) {});
+  m_browser->Send("Network.enable", "{}", [](DevToolsReply) {});
   m_browser->Send("Runtime.addBinding", Dump(json{{"name", kNativeCallBinding}}), [](DevToolsReply) {});
+  m_browser->Send("Runtime.addBinding", Dump(json{{"name", kTimerBinding}}), [](DevToolsReply) {});
   m_session->Enable();
+  m_browser->Send("Debugger.setBlackboxPatterns",
+                  Dump(json{{"patterns", json::array({"^" + std::string(kHostScriptUrl) + "$"})}}), [](DevToolsReply) {});
   debug::DebugService::instance().addSession(m_session);
 }
 
@@ -118,7 +132,10 @@ void ChromiumPageEngine::Interrupt() {
   });
 }
 
+void ChromiumPageEngine::AddSettleFacts(SettleFacts& facts) const { m_activity->AddTo(facts); }
+
 void ChromiumPageEngine::HandleEvent(const std::string& method, const std::string& params) {
+  m_activity->HandleEvent(method, params);
   if (method.starts_with("Debugger.") || method == "Runtime.exceptionThrown") return m_session->HandleEvent(method, params);
   if (method == "Runtime.bindingCalled") {
     const json parsed = json::parse(params, nullptr, false);
@@ -232,7 +249,7 @@ void ChromiumPageEngine::Navigate(const std::u16string& url) {
   for (const std::string& identifier : m_installed)
     m_browser->Send("Page.removeScriptToEvaluateOnNewDocument", Dump(json{{"identifier", identifier}}), [](DevToolsReply) {});
   m_installed.clear();
-  m_pageScripts.insert(m_pageScripts.begin(), NativeObjectsScript());
+  m_pageScripts.insert(m_pageScripts.begin(), {PageTimerScript(), NativeObjectsScript()});
   for (const std::string& script : m_pageScripts) {
     const DevToolsReply added = m_browser->Call("Page.addScriptToEvaluateOnNewDocument", Dump(json{{"source", script}}));
     if (added.ok) m_installed.push_back(json::parse(added.result).value("identifier", ""));

@@ -20,6 +20,7 @@
 #include "host/chromium/chromium_browser.h"
 #include "host/chromium/chromium_document_view.h"
 #include "host/chromium/chromium_script_session.h"
+#include "host/chromium/page_activity.h"
 
 namespace ombrix::host {
 class BrowserWindow;
@@ -45,6 +46,7 @@ class ChromiumPageEngine final : public PageEngine {
   void RunAddressScript(WebBrowserObject& browser, const std::u16string& code) override;
   void Interrupt() override;
   void Close() override;
+  void AddSettleFacts(SettleFacts& facts) const override;
 
   // From the page windows.
   void PutNativeObject(ChromiumPageWindow& window, const std::u16string& name, IDispatch* object);
@@ -63,6 +65,7 @@ class ChromiumPageEngine final : public PageEngine {
   std::shared_ptr<ChromiumBrowser> m_browser;
   std::shared_ptr<ChromiumScriptSession> m_session;
   std::shared_ptr<PageObjects> m_objects;
+  std::shared_ptr<PageActivity> m_activity;
   std::chrono::milliseconds m_loadLimit;
   ChromiumDocumentView m_view;
   std::vector<ChromiumPageWindow*> m_windows;

@@ -1,5 +1,8 @@
 #include "host/chromium/chromium_process.h"
 
+#include "host/chromium/browser_program.h"
+#include "host/chromium/profile_folder.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -38,7 +41,7 @@ void ClosePipe(const Pipe& pipe) {
 
 std::vector<std::string> BrowserArguments(const std::filesystem::path& executable, const LaunchOptions& options,
                                           const std::filesystem::path& profile) {
-  std::vector<std::string> arguments = {executable.string(),
+  std::vector<std::string> arguments = {BrowserProgram(executable).string(),
                                         "--remote-debugging-pipe",
                                         "--user-data-dir=" + profile.string(),
                                         "--no-first-run",
@@ -51,20 +54,13 @@ std::vector<std::string> BrowserArguments(const std::filesystem::path& executabl
                                         // database in the user's home with every other chromium.
                                         "--disable-breakpad"};
   if (options.headless) arguments.push_back("--headless");
+  const std::vector<std::string> machine = MachineFlags();
+  arguments.insert(arguments.end(), machine.begin(), machine.end());
   // The sandbox cannot start for root; for everyone else it stays on.
   if (geteuid() == 0) arguments.push_back("--no-sandbox");
   arguments.insert(arguments.end(), options.extraArguments.begin(), options.extraArguments.end());
   arguments.push_back("about:blank");
   return arguments;
-}
-
-std::optional<std::filesystem::path> NewProfileFolder() {
-  std::error_code error;
-  std::filesystem::path base = std::filesystem::temp_directory_path(error);
-  if (error) base = "/tmp";
-  std::string pattern = (base / "ombrix-chromium-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return std::nullopt;
-  return std::filesystem::path(pattern);
 }
 
 // Between fork and exec only async-signal-safe calls are made.

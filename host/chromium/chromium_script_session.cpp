@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/chromium/page_timer_script.h"
 #include "host/script/engine_text.h"
 #include "platform/base/text_conversion.h"
 #include "platform/inet/url_cache.h"
@@ -52,9 +53,9 @@ ChromiumScriptSession::ChromiumScriptSession(DWORD threadId, std::shared_ptr<Chr
                                              debug::SessionListener& listener)
     : m_threadId(threadId), m_browser(std::move(browser)), m_listener(listener) {}
 
-bool ChromiumScriptSession::Enable() {
+void ChromiumScriptSession::Enable() {
   m_browser->Send("Debugger.enable", "{}", [](DevToolsReply) {});
-  return m_browser->Call("Debugger.setPauseOnExceptions", R"({"state": "uncaught"})").ok;
+  m_browser->Send("Debugger.setPauseOnExceptions", R"({"state": "uncaught"})", [](DevToolsReply) {});
 }
 
 void ChromiumScriptSession::HandleEvent(const std::string& method, const std::string& params) {
@@ -75,6 +76,7 @@ void ChromiumScriptSession::ScriptParsed(const std::string& params, bool failed)
   const json parsed = json::parse(params, nullptr, false);
   if (!parsed.is_object()) return;
   const std::string scriptId = parsed.value("scriptId", "");
+  if (parsed.value("url", "") == kHostScriptUrl) return;
   {
     std::lock_guard lock(m_mutex);
     m_scripts[scriptId] =

@@ -23,8 +23,9 @@ class ChromiumScriptSession : public debug::ScriptSession, public std::enable_sh
  public:
   ChromiumScriptSession(DWORD threadId, std::shared_ptr<ChromiumBrowser> browser, debug::SessionListener& listener);
 
-  // Asks the engine to report scripts and to pause on uncaught errors.
-  bool Enable();
+  // Asks the engine to report scripts and to pause on uncaught errors (before the commands
+  // sent after this one).
+  void Enable();
   // A Debugger or Runtime event of the page.
   void HandleEvent(const std::string& method, const std::string& params);
 

@@ -14,8 +14,9 @@ std::optional<host::BrowserOptions> BrowserOptionsForEngine(const std::string& e
     return std::nullopt;
   }
   // Headless either way: on the desktop its frames are drawn into the window's document view,
-  // beside the add-on's bars, and the input given to the view goes to the page.
-  auto browser = host::chromium::ChromiumBrowser::Start({true, {}}, error);
+  // beside the add-on's bars, and the input given to the view goes to the page. Its page is
+  // attached while the window and the add-on start.
+  auto browser = host::chromium::ChromiumBrowser::Launch({true, {}}, error);
   if (!browser) return std::nullopt;
   const bool live = view == EngineView::Desktop;
   options.engine = [browser, loadLimit, live](host::BrowserWindow& window) -> std::unique_ptr<host::PageEngine> {

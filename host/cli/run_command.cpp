@@ -10,7 +10,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/browser/browser_modules.h"
@@ -249,9 +248,9 @@ std::string LocationOf(host::BrowserWindow& window) {
   return address;
 }
 
-// The built-in engine's pages settle by the host's events (host/settle/), and the add-on's page
-// record must be idle too; false when the deadline came first. last keeps the latest
-// description the window gave.
+// Pages settle by the host's events (host/settle/, with what another engine adds), and the
+// add-on's page record must be idle too; false when the deadline came first. last keeps the
+// latest description the window gave.
 bool WaitUntilSettled(host::BrowserWindow& window, const AddonSession& addon, const host::SettleRules& rules,
                       Clock::time_point deadline, bool withText, Description& last) {
   const DWORD threadId = window.threadId();
@@ -261,26 +260,6 @@ bool WaitUntilSettled(host::BrowserWindow& window, const AddonSession& addon, co
     if (now) last = std::move(*now);
     return now && !last.busy;
   });
-}
-
-// Pages of another engine (chromium) keep their timers and loads to themselves: for them the
-// wait is for the window's queue to empty and the page record to stay idle and the same over a
-// grace period; false when the deadline came first. last keeps the latest description the
-// window gave.
-bool WaitUntilUnchanged(host::BrowserWindow& window, const AddonSession& addon, Clock::time_point deadline,
-                        bool withText, Description& last) {
-  while (Clock::now() < deadline) {
-    if (!window.WaitUntilSettled(Left(deadline))) return false;
-    const DWORD threadId = window.threadId();
-    auto now = CallBefore<Description>(window, deadline,
-                                       [&addon, threadId, withText] { return Describe(addon, threadId, withText); });
-    if (!now) return false;
-    const bool same = now->json == last.json;
-    last = std::move(*now);
-    if (!last.busy && same) return true;
-    std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(200ms, Left(deadline)));
-  }
-  return false;
 }
 
 // Each evaluation bounded by what is left of the run; one that cannot run in time is reported
@@ -360,9 +339,7 @@ int RunPage(std::span<char* const> args) {
     window.Run([&window, address = Utf8ToWide(*url)] { window.NavigateTo(address); }, Left(deadline));
     Description last;
     const bool withText = !options->json;
-    const bool settled = options->engine == "builtin"
-                             ? WaitUntilSettled(window, addon, options->settle, deadline, withText, last)
-                             : WaitUntilUnchanged(window, addon, deadline, withText, last);
+    const bool settled = WaitUntilSettled(window, addon, options->settle, deadline, withText, last);
     if (!settled) window.InterruptScript();
     std::vector<Evaluation> evaluations = options->panel ? EvaluateInPanel(window, *options, reportDeadline)
                                                          : EvaluateThroughRequests(window, addon, *options, reportDeadline);

@@ -1,6 +1,7 @@
 // `ombrix run --engine chromium` where only chromium can serve: pages of later ECMAScript
 // (classes, arrow functions, async functions whose promise is rejected, modules) with their
-// console calls and their errors with the right frames, and a page whose script never ends.
+// console calls and their errors with the right frames, and a page whose script never ends;
+// pages settle by the same rules as in the built-in engine, from what chromium tells of them.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -32,8 +33,8 @@ class ChromiumRun : public testing::Test {
     if (ombrix::host::chromium::ChromiumExecutable().empty())
       GTEST_SKIP() << ombrix::host::chromium::MissingChromiumMessage();
   }
-  ChildResult Run(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"run", "--engine", "chromium", "--json", "--registry", machine.registry().string()});
+  ChildResult Run(std::vector<std::string> arguments, const std::string& engine = "chromium") {
+    arguments.insert(arguments.begin(), {"run", "--engine", engine, "--json", "--registry", machine.registry().string()});
     return RunChild(BuiltFile("bin/ombrix"), arguments);
   }
   IsolatedMachine machine;
@@ -81,6 +82,61 @@ TEST_F(ChromiumRun, APageWhoseScriptNeverEndsIsReportedUnsettledAndStillEvaluate
   const json late = json::parse(R"([{"expression": "answer + 1", "status": 6, "result": ""}])");
   EXPECT_TRUE(report["evaluations"] == answered || report["evaluations"] == late) << report["evaluations"].dump();
   EXPECT_EQ(report["console"], json::array());
+}
+
+struct SettleCase {
+  std::string name;
+  std::string script;                 // the page's
+  std::vector<std::string> arguments;  // of the run, before the page
+  bool settled;
+  std::vector<std::string> console;  // the texts logged, in order
+};
+
+const std::vector<SettleCase> kSettleCases = {
+    {"a chain of short timers runs to its end",
+     "var n = 0; function step() { console.log('step ' + ++n); if (n < 4) setTimeout(step, 10); } setTimeout(step, 10);",
+     {}, true, {"step 1", "step 2", "step 3", "step 4"}},
+    {"a timer due past the window does not hold the page",
+     "setTimeout(function () { console.log('late'); }, 3600000); console.log('set');", {}, true, {"set"}},
+    {"a wider window waits for a later timer",
+     "setTimeout(function () { console.log('late'); }, 400);", {"--settle-window", "5000"}, true, {"late"}},
+    {"a timer given as text",
+     "setTimeout(\"console.log('text')\", 10);", {}, true, {"text"}},
+    {"an interval stopped after three ticks",
+     "var k = 0, i = setInterval(function () { console.log('tick ' + ++k); if (k === 3) clearInterval(i); }, 10);",
+     {}, true, {"tick 1", "tick 2", "tick 3"}},
+    {"a timer stopped before it fires holds nothing",
+     "clearTimeout(setTimeout(function () { console.log('never'); }, 20)); console.log('stopped');", {}, true, {"stopped"}},
+    {"a request and the timer its answer starts",
+     "var x = new XMLHttpRequest(); x.open('GET', '/data.txt');"
+     "x.onload = function () { console.log(x.responseText); setTimeout(function () { console.log('after'); }, 10); };"
+     "setTimeout(function () { x.send(); }, 10);",
+     {}, true, {"answer", "after"}},
+    {"an interval that never stops never settles",
+     "setInterval(function () {}, 10); console.log('started');", {"--timeout", "2"}, false, {"started"}},
+};
+
+// The same page settles the same way in both engines: the run reports what the page logged
+// up to its settling, and whether it settled before the run's time-out.
+TEST_F(ChromiumRun, PagesSettleByTheSameRulesAsInTheBuiltInEngine) {
+  LocalHttpServer server;
+  server.ServeText("/data.txt", "text/plain", "answer");
+  for (const SettleCase& c : kSettleCases) {
+    const std::string path = "/settle" + std::to_string(&c - kSettleCases.data()) + ".html";
+    server.ServeText(path, "text/html", "<html><body><script>" + c.script + "</script></body></html>");
+    for (const std::string engine : {"chromium", "builtin"}) {
+      std::vector<std::string> arguments = {"--timeout", "30"};
+      arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+      arguments.push_back(server.Url(path));
+      const ChildResult result = Run(arguments, engine);
+      ASSERT_EQ(result.exitCode, 0) << c.name << " " << engine << "\n" << result.output;
+      const json report = json::parse(result.output);
+      std::vector<std::string> logged;
+      for (const json& entry : report["console"]) logged.push_back(entry.value("text", ""));
+      EXPECT_EQ(logged, c.console) << c.name << " " << engine;
+      EXPECT_EQ(report["settled"], c.settled) << c.name << " " << engine;
+    }
+  }
 }
 
 }  // namespace
