@@ -14,6 +14,9 @@ using nlohmann::json;
 
 namespace {
 
+// Posted to the view behind what the thread has queued (see AfterPostedMessages).
+constexpr UINT kMarkerMessage = WM_APP + 0x3c1;
+
 // Keys that produce no character go to the page as keys; the others as the characters they
 // produce (chromium would make a character of their key too).
 bool IsEditingKey(WPARAM key) {
@@ -26,8 +29,8 @@ constexpr std::chrono::seconds kPictureWait{2};
 
 }  // namespace
 
-ChromiumDocumentView::ChromiumDocumentView(HWND view, std::shared_ptr<ChromiumBrowser> browser, bool live)
-    : m_view(view), m_browser(std::move(browser)), m_live(live) {
+ChromiumDocumentView::ChromiumDocumentView(HWND view, std::shared_ptr<ChromiumBrowser> browser, PagePictures pictures)
+    : m_view(view), m_browser(std::move(browser)), m_pictures(pictures) {
   SetWindowLongPtrW(m_view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   m_previous = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(m_view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ChromiumDocumentView::Procedure)));
@@ -39,7 +42,7 @@ ChromiumDocumentView::~ChromiumDocumentView() {
 }
 
 void ChromiumDocumentView::PageShown() {
-  if (!m_shown && m_live)
+  if (!m_shown && m_pictures == PagePictures::AtEachFrame)
     m_browser->Send("Page.startScreencast", R"({"format": "png", "everyNthFrame": 1})", [](DevToolsReply) {});
   m_shown = true;
   FitPageToView();
@@ -47,6 +50,25 @@ void ChromiumDocumentView::PageShown() {
 }
 
 void ChromiumDocumentView::FrameDrawn() { InvalidateRect(m_view, nullptr, FALSE); }
+
+void ChromiumDocumentView::AfterPostedMessages(std::function<void()> reached) {
+  {
+    std::lock_guard lock(m_markersMutex);
+    m_markers.push_back(std::move(reached));
+  }
+  PostMessageW(m_view, kMarkerMessage, 0, 0);
+}
+
+void ChromiumDocumentView::MarkerReached() {
+  std::function<void()> reached;
+  {
+    std::lock_guard lock(m_markersMutex);
+    if (m_markers.empty()) return;
+    reached = std::move(m_markers.front());
+    m_markers.pop_front();
+  }
+  reached();
+}
 
 LRESULT ChromiumDocumentView::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<ChromiumDocumentView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -77,6 +99,9 @@ LRESULT ChromiumDocumentView::Procedure(HWND window, UINT message, WPARAM wParam
     case WM_CHAR:
       self->SendCharacter(static_cast<char16_t>(wParam));
       return 0;
+    case kMarkerMessage:
+      self->MarkerReached();
+      return 0;
     default:
       break;
   }
@@ -86,7 +111,7 @@ LRESULT ChromiumDocumentView::Procedure(HWND window, UINT message, WPARAM wParam
 void ChromiumDocumentView::Paint() {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(m_view, &paint);
-  if (m_shown) {
+  if (m_shown && m_pictures != PagePictures::Never) {
     const DevToolsReply shot = m_browser->Call("Page.captureScreenshot", R"({"format": "png"})", kPictureWait);
     const json result = shot.ok ? json::parse(shot.result, nullptr, false) : json();
     if (result.is_object()) m_picture.SetFromBase64Png(result.value("data", ""));

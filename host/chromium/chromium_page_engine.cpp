@@ -80,7 +80,7 @@ class PageObjects final : public RemoteObjectOwner {
 };
 
 ChromiumPageEngine::ChromiumPageEngine(BrowserWindow& window, std::shared_ptr<ChromiumBrowser> browser,
-                                       std::chrono::milliseconds loadLimit, bool live)
+                                       std::chrono::milliseconds loadLimit, PagePictures pictures)
     : m_window(window),
       m_browser(std::move(browser)),
       m_session(std::make_shared<ChromiumScriptSession>(GetCurrentThreadId(), m_browser, debug::DebugService::instance())),
@@ -89,7 +89,7 @@ ChromiumPageEngine::ChromiumPageEngine(BrowserWindow& window, std::shared_ptr<Ch
         browser->Send("Runtime.evaluate", AfterTasksProbe(), [answered = std::move(answered)](DevToolsReply) { answered(); });
       })),
       m_loadLimit(loadLimit),
-      m_view(window.documentView(), m_browser, live) {
+      m_view(window.documentView(), m_browser, pictures) {
   m_browser->SetPageEventHandler([this](const std::string& method, const std::string& params) { HandleEvent(method, params); });
   // The page's commands run in order: only the last one is waited for.
   m_browser->Send("Runtime.enable", "{}", [](DevToolsReply) {});
@@ -136,6 +136,9 @@ void ChromiumPageEngine::AddSettleFacts(SettleFacts& facts) const { m_activity->
 
 void ChromiumPageEngine::HandleEvent(const std::string& method, const std::string& params) {
   m_activity->HandleEvent(method, params);
+  // The add-on posts what it saw in a pause to the window's thread before it lets the page go
+  // on: the pause counts until the thread has handled those messages.
+  if (method == "Debugger.resumed") m_view.AfterPostedMessages([activity = m_activity] { activity->PauseEnded(); });
   if (method.starts_with("Debugger.") || method == "Runtime.exceptionThrown") return m_session->HandleEvent(method, params);
   if (method == "Runtime.bindingCalled") {
     const json parsed = json::parse(params, nullptr, false);

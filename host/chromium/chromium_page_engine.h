@@ -33,10 +33,11 @@ class PageObjects;
 
 class ChromiumPageEngine final : public PageEngine {
  public:
-  // loadLimit bounds the wait for a page's load event, then for its first frames; a live
-  // engine repaints its view at each frame chromium draws (for a window on the desktop).
+  // loadLimit bounds the wait for a page's load event, then for its first frames; pictures
+  // tells when the view pictures the page (at each frame chromium draws for a window on the
+  // desktop).
   ChromiumPageEngine(BrowserWindow& window, std::shared_ptr<ChromiumBrowser> browser, std::chrono::milliseconds loadLimit,
-                     bool live = false);
+                     PagePictures pictures = PagePictures::AtEachPaint);
   ~ChromiumPageEngine() override;
 
   // PageEngine

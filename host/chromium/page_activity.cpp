@@ -26,7 +26,7 @@ void PageActivity::HandleEvent(const std::string& method, const std::string& par
   const bool frames = method.starts_with("Page.frame");
   const bool timers = method == "Runtime.bindingCalled";
   const bool contexts = method.starts_with("Runtime.executionContext");
-  const bool pauses = method == "Debugger.paused" || method == "Debugger.resumed";
+  const bool pauses = method == "Debugger.paused";
   if (!network && !frames && !timers && !contexts && !pauses) return;
   const json event = json::parse(params, nullptr, false);
   if (!event.is_object()) return;
@@ -44,7 +44,7 @@ void PageActivity::HandleEvent(const std::string& method, const std::string& par
   } else if (method == "Page.frameStoppedLoading" || method == "Page.frameDetached") {
     if (m_loadingFrames.erase(event.value("frameId", "")) == 0) return;
   } else if (pauses) {
-    m_paused = method == "Debugger.paused";
+    ++m_pauses;
   } else if (method == "Runtime.executionContextDestroyed") {
     ForgetContext(event.value("executionContextId", 0));
   } else if (method == "Runtime.executionContextsCleared") {
@@ -72,6 +72,13 @@ void PageActivity::TimerReported(int context, const std::string& text) {
 
 void PageActivity::ForgetContext(int context) {
   std::erase_if(m_timers, [context](const auto& timer) { return timer.first.first == context; });
+}
+
+void PageActivity::PauseEnded() {
+  std::unique_lock lock(m_mutex);
+  if (m_pauses == 0) return;
+  --m_pauses;
+  Changed(lock);
 }
 
 void PageActivity::Changed(std::unique_lock<std::mutex>& lock) {
@@ -104,7 +111,7 @@ void PageActivity::AddTo(SettleFacts& facts) const {
   std::lock_guard lock(m_mutex);
   facts.pendingLoads += static_cast<int>(m_requests.size() + m_loadingFrames.size());
   if (m_confirmed != m_changes) ++facts.pendingLoads;
-  if (m_paused) ++facts.pendingCallbacks;
+  if (m_pauses > 0) ++facts.pendingCallbacks;
   for (const auto& [key, due] : m_timers)
     if (!facts.nextTimer || due < *facts.nextTimer) facts.nextTimer = due;
 }

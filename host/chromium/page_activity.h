@@ -1,7 +1,8 @@
 // What a chromium page still has coming, from its protocol events: the network requests under
 // way (Network.requestWillBeSent until loadingFinished or loadingFailed), the frames loading
-// (Page.frameStartedLoading until frameStoppedLoading), the pauses in the debugger (until
-// Debugger.resumed), the timers its timer script reported
+// (Page.frameStartedLoading until frameStoppedLoading), the pauses in the debugger (until the
+// engine tells that the pause has ended: what the debugger posted during it has been handled
+// by then), the timers its timer script reported
 // (page_timer_script.h), by execution context.
 // Events reach this object some time after the page did what they tell, so after each change
 // the facts count as unconfirmed until the page has answered a probe sent after it (a round
@@ -33,6 +34,8 @@ class PageActivity : public std::enable_shared_from_this<PageActivity> {
 
   // An event of the page; those that tell nothing about its activity are ignored.
   void HandleEvent(const std::string& method, const std::string& params);
+  // The earliest pause the page was stopped in that still counted is over.
+  void PauseEnded();
   // Adds what the page has coming to facts read from the window.
   void AddTo(SettleFacts& facts) const;
 
@@ -50,7 +53,7 @@ class PageActivity : public std::enable_shared_from_this<PageActivity> {
   std::set<std::string> m_requests;  // by request id
   std::set<std::string> m_loadingFrames;
   std::map<TimerKey, SettleClock::time_point> m_timers;  // their due times
-  bool m_paused = false;
+  int m_pauses = 0;  // stopped in and not over yet
   unsigned long long m_changes = 0;    // counts every change
   unsigned long long m_confirmed = 0;  // the count a probe answered after
   bool m_probing = false;

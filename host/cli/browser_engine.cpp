@@ -5,8 +5,22 @@
 
 namespace ombrix::cli {
 
+namespace {
+
+host::chromium::PagePictures PicturesFor(EngineView view) {
+  switch (view) {
+    case EngineView::Unseen: return host::chromium::PagePictures::Never;
+    case EngineView::Captured: return host::chromium::PagePictures::AtEachPaint;
+    case EngineView::Desktop: return host::chromium::PagePictures::AtEachFrame;
+  }
+  return host::chromium::PagePictures::AtEachPaint;
+}
+
+}  // namespace
+
 std::optional<host::BrowserOptions> BrowserOptionsForEngine(const std::string& engine, EngineView view,
-                                                            std::chrono::milliseconds loadLimit, std::string* error) {
+                                                            std::chrono::milliseconds loadLimit, std::string* error,
+                                                            EngineReady* ready) {
   host::BrowserOptions options;
   if (engine == "builtin") return options;
   if (engine != "chromium") {
@@ -18,10 +32,17 @@ std::optional<host::BrowserOptions> BrowserOptionsForEngine(const std::string& e
   // attached while the window and the add-on start.
   auto browser = host::chromium::ChromiumBrowser::Launch({true, {}}, error);
   if (!browser) return std::nullopt;
-  const bool live = view == EngineView::Desktop;
-  options.engine = [browser, loadLimit, live](host::BrowserWindow& window) -> std::unique_ptr<host::PageEngine> {
-    return std::make_unique<host::chromium::ChromiumPageEngine>(window, browser, loadLimit, live);
+  const host::chromium::PagePictures pictures = PicturesFor(view);
+  options.engine = [browser, loadLimit, pictures](host::BrowserWindow& window) -> std::unique_ptr<host::PageEngine> {
+    return std::make_unique<host::chromium::ChromiumPageEngine>(window, browser, loadLimit, pictures);
   };
+  if (ready) {
+    *ready = [weak = std::weak_ptr(browser)](std::chrono::milliseconds timeout, std::string* error) {
+      const auto started = weak.lock();
+      if (!started) *error = "chromium has ended";
+      return started && started->WaitForPage(timeout, error);
+    };
+  }
   return options;
 }
 

@@ -37,6 +37,7 @@ using namespace std::chrono_literals;
 using EvaluateFn = int (*)(IWebBrowser2*, const char16_t*, unsigned, char16_t*, int);
 
 constexpr unsigned kEvaluationLimitMs = 10000;
+constexpr auto kEngineStartLimit = 60s;
 constexpr int kResultCapacity = 1 << 16;
 
 struct Evaluation {
@@ -262,6 +263,19 @@ bool WaitUntilSettled(host::BrowserWindow& window, const AddonSession& addon, co
   });
 }
 
+// Waits for an engine that started meanwhile (chromium) and moves the deadlines by the wait:
+// the engine's start is not the page's time.
+bool WaitForEngine(const EngineReady& ready, Clock::time_point& deadline, Clock::time_point& reportDeadline,
+                   std::string* error) {
+  if (!ready) return true;
+  const auto start = Clock::now();
+  if (!ready(kEngineStartLimit, error)) return false;
+  const auto waited = Clock::now() - start;
+  deadline += waited;
+  reportDeadline += waited;
+  return true;
+}
+
 // Each evaluation bounded by what is left of the run; one that cannot run in time is reported
 // as timed out.
 unsigned EvaluationLimit(Clock::time_point deadline) {
@@ -308,7 +322,9 @@ int RunPage(std::span<char* const> args) {
     return 2;
   }
   std::string engineError;
-  auto browserOptions = BrowserOptionsForEngine(options->engine, EngineView::Report, options->timeout, &engineError);
+  EngineReady engineReady;
+  const EngineView view = options->screenshot.empty() ? EngineView::Unseen : EngineView::Captured;
+  auto browserOptions = BrowserOptionsForEngine(options->engine, view, options->timeout, &engineError, &engineReady);
   if (!browserOptions) {
     std::fprintf(stderr, "ombrix run: %s\n", engineError.c_str());
     return 1;
@@ -320,8 +336,8 @@ int RunPage(std::span<char* const> args) {
   kernel::SetSleepsSkipped(true);
   // The whole run ends within the time-out and a second: the page is stopped at the time-out,
   // the evaluations and the report share the second.
-  const auto deadline = Clock::now() + options->timeout;
-  const auto reportDeadline = deadline + 800ms;
+  auto deadline = Clock::now() + options->timeout;
+  auto reportDeadline = deadline + 800ms;
   const AddonHost addonHost(options->emulation);
   if (!addonHost.registered()) {
     std::fprintf(stderr, "ombrix run: the add-on module %s could not be registered\n", DefaultAddonModule().c_str());
@@ -336,6 +352,11 @@ int RunPage(std::span<char* const> args) {
       window.Run([&] { MoveWindow(window.frameWindow(), 0, 0, options->size->cx, options->size->cy, TRUE); });
     // The page loads once the add-on's debugger is there, so that its errors are captured.
     WaitForAddonDebugger(addon.module(), window, deadline);
+    if (!WaitForEngine(engineReady, deadline, reportDeadline, &engineError)) {
+      std::fprintf(stderr, "ombrix run: %s\n", engineError.c_str());
+      window.Close();
+      return 1;
+    }
     window.Run([&window, address = Utf8ToWide(*url)] { window.NavigateTo(address); }, Left(deadline));
     Description last;
     const bool withText = !options->json;

@@ -14,7 +14,7 @@ bool DebuggerAttached() {
 
 SettleFacts PageFacts(BrowserWindow& window) {
   SettleFacts facts = window.settleFacts();
-  facts.pendingCallbacks = debug::serviceCallbackPool().pending();
+  facts.pendingCallbacks += debug::serviceCallbackPool().pending();
   return facts;
 }
 

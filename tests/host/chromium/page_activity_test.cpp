@@ -14,13 +14,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// An event of the page, or (method "answer") the reply to the oldest probe not yet answered.
+// An event of the page, or (method "answer") the reply to the oldest probe not yet answered, or
+// (method "pause ended") the engine telling that the pause is over.
 struct Step {
   std::string method;
   std::string params;
 };
 
 const Step kAnswer{"answer", ""};
+const Step kPauseEnded{"pause ended", ""};
 
 Step Request(const std::string& id, const std::string& type = "XHR") {
   return {"Network.requestWillBeSent", R"({"requestId": ")" + id + R"(", "type": ")" + type + R"("})"};
@@ -60,7 +62,11 @@ const std::vector<Case> kCases = {
     {"a change while a probe is out needs another probe",
      {Request("1"), RequestEnd("loadingFinished", "1"), kAnswer}, 1, 0, {}, 2},
     {"a pause holds the page", {{"Debugger.paused", "{}"}, kAnswer}, 0, 1, {}, 1},
-    {"until it goes on", {{"Debugger.paused", "{}"}, {"Debugger.resumed", "{}"}, kAnswer, kAnswer}, 0, 0, {}, 2},
+    {"the page going on is not the end of it", {{"Debugger.paused", "{}"}, {"Debugger.resumed", "{}"}, kAnswer}, 0, 1, {}, 1},
+    {"until the engine says so", {{"Debugger.paused", "{}"}, kPauseEnded, kAnswer, kAnswer}, 0, 0, {}, 2},
+    {"each pause ends by itself",
+     {{"Debugger.paused", "{}"}, {"Debugger.paused", "{}"}, kPauseEnded, kAnswer, kAnswer}, 0, 1, {}, 2},
+    {"an end without a pause changes nothing", {kPauseEnded}, 0, 0, {}, 0},
     {"a timer is due after its delay", {Timer(1, 5, 10), kAnswer}, 0, 0, 10, 1},
     {"the earliest timer counts", {Timer(1, 5, 3000), Timer(1, 6, 20), kAnswer, kAnswer}, 0, 0, 20, 2},
     {"a timer done is forgotten", {Timer(1, 5, 10), Timer(1, 5, -1), kAnswer, kAnswer}, 0, 0, {}, 2},
@@ -90,7 +96,9 @@ TEST(PageActivity, HoldsThePageForWhatItHasComing) {
     });
     const auto before = SettleClock::now();
     for (const Step& step : c.steps) {
-      if (step.method != kAnswer.method) {
+      if (step.method == kPauseEnded.method) {
+        activity->PauseEnded();
+      } else if (step.method != kAnswer.method) {
         activity->HandleEvent(step.method, step.params);
       } else if (!probes.empty()) {
         auto answered = std::move(probes.front());
