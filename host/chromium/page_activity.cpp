@@ -64,8 +64,8 @@ void PageActivity::TimerReported(int context, const std::string& text) {
   if (delay < 0) {
     m_timers.erase(key);
   } else {
-    const auto due = std::chrono::duration_cast<SettleClock::duration>(std::chrono::duration<double, std::milli>(delay));
-    m_timers[key] = SettleClock::now() + due;
+    const auto due = std::chrono::duration_cast<TimerClock::duration>(std::chrono::duration<double, std::milli>(delay));
+    m_timers[key] = TimerClock::now() + due;
   }
   Changed(lock);
 }

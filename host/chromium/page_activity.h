@@ -52,7 +52,7 @@ class PageActivity : public std::enable_shared_from_this<PageActivity> {
   mutable std::mutex m_mutex;  // guards everything below
   std::set<std::string> m_requests;  // by request id
   std::set<std::string> m_loadingFrames;
-  std::map<TimerKey, SettleClock::time_point> m_timers;  // their due times
+  std::map<TimerKey, TimerClock::time_point> m_timers;  // their due times
   int m_pauses = 0;  // stopped in and not over yet
   unsigned long long m_changes = 0;    // counts every change
   unsigned long long m_confirmed = 0;  // the count a probe answered after

@@ -94,7 +94,7 @@ TEST(PageActivity, HoldsThePageForWhatItHasComing) {
       ++sent;
       probes.push_back(std::move(answered));
     });
-    const auto before = SettleClock::now();
+    const auto before = TimerClock::now();
     for (const Step& step : c.steps) {
       if (step.method == kPauseEnded.method) {
         activity->PauseEnded();
@@ -106,7 +106,7 @@ TEST(PageActivity, HoldsThePageForWhatItHasComing) {
         answered();
       }
     }
-    const auto after = SettleClock::now();
+    const auto after = TimerClock::now();
     SettleFacts facts;
     activity->AddTo(facts);
     EXPECT_EQ(facts.pendingLoads, c.loads) << c.name;
