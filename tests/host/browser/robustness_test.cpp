@@ -65,7 +65,9 @@ TEST_F(BrowserTest, FourWindowsOnFourThreadsLoadPagesAndRunTimers) {
   EXPECT_EQ(threads.size(), 4u);
   for (auto& browserWindow : windows) {
     std::u16string state;
-    for (int i = 0; i < 300 && state != u"3 true"; ++i) {
+    // Generous: a sanitizer build on a loaded machine runs the page's timers late.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (state != u"3 true" && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       browserWindow->Run([&] {
         IHTMLWindow2* page = ombrix::host::WebBrowserObject::From(browserWindow->browser())->pageWindow();

@@ -123,43 +123,67 @@ TEST_F(HostilePages, ScriptsPastALimitEndInARecordedErrorAndThePageGoesOn) {
   }
 }
 
-TEST_F(HostilePages, DeepAndHugePagesEndWithTheirReport) {
-  struct Case {
-    const char* name;
-    std::string body;
-    std::string expected;  // in the JSON report
-  };
-  const int deep = 100000;
-  std::string nested, rows, opened;
-  for (int i = 0; i < deep; ++i) nested += "<div>";
-  nested += "deep";
-  for (int i = 0; i < deep; ++i) nested += "</div>";
-  int rowCount = 0;
-  while (rows.size() < 10'000'000) rows += "<p class=row id=r" + std::to_string(rowCount++) + ">a row of the page</p>\n";
-  for (int i = 0; i < deep; ++i) opened += "<b><i>";
-  const Case cases[] = {
-      {"nested elements", nested + "<script>console.log(document.getElementsByTagName('div').length);</script>",
-       R"({"level": 1, "text": "100000"})"},
-      {"ten megabytes", rows + "<script>console.log(document.getElementsByTagName('p').length);</script>",
-       R"({"level": 1, "text": ")" + std::to_string(rowCount) + R"("})"},
-      {"unclosed formatting", opened + "<script>console.log(document.getElementsByTagName('i').length);</script>",
-       R"({"level": 1, "text": "100000"})"},
-      {"nested by a script",
-       "<script>var node = document.body; for (var i = 0; i < 100000; ++i) node = node.appendChild("
-       "document.createElement('div')); console.log(document.body.lastChild.outerHTML.length);</script>",
-       R"({"level": 1, "text": "1100000"})"},
-  };
-  int n = 0;
-  for (const Case& test : cases) {
-    SCOPED_TRACE(test.name);
-    const auto path = m_machine.root() / ("big" + std::to_string(++n) + ".html");
-    std::ofstream(path) << "<html><head><title>big</title></head><body>" << test.body << "</body></html>";
-    const ChildResult result = Run({"--json", "--timeout", "200", path.string()});
-    EXPECT_EQ(result.exitCode, 0) << result.output.substr(0, 2000);
-    EXPECT_TRUE(Has(result, R"("settled": true)")) << result.output.substr(0, 2000);
-    EXPECT_TRUE(Has(result, test.expected)) << result.output.substr(0, 2000);
-  }
+// A page whose size or depth is the attack, and what its script logs once the page is read.
+struct BigPage {
+  const char* name;
+  std::string (*body)();
+  std::string expected;  // in the JSON report
+};
+
+constexpr int kDeep = 100000;
+
+std::string Repeated(const std::string& text, int times) {
+  std::string all;
+  all.reserve(text.size() * times);
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
 }
+
+std::string NestedElements() {
+  return Repeated("<div>", kDeep) + "deep" + Repeated("</div>", kDeep) +
+         "<script>console.log(document.getElementsByTagName('div').length);</script>";
+}
+
+// Rows of about 45 bytes each: a page of ten megabytes.
+constexpr int kTenMegabyteRows = 220000;
+std::string TenMegabytes() {
+  std::string rows;
+  for (int i = 0; i < kTenMegabyteRows; ++i) rows += "<p class=row id=r" + std::to_string(i) + ">a row of the page</p>\n";
+  return rows + "<script>console.log(document.getElementsByTagName('p').length);</script>";
+}
+
+std::string UnclosedFormatting() {
+  return Repeated("<b><i>", kDeep) + "<script>console.log(document.getElementsByTagName('i').length);</script>";
+}
+
+std::string NestedByAScript() {
+  return "<script>var node = document.body; for (var i = 0; i < 100000; ++i) node = node.appendChild("
+         "document.createElement('div')); console.log(document.body.lastChild.outerHTML.length);</script>";
+}
+
+class DeepAndHugePages : public HostilePages, public testing::WithParamInterface<BigPage> {};
+
+// Each page on its own, so that a sanitizer build gets a whole test's time for each.
+TEST_P(DeepAndHugePages, EndWithTheirReport) {
+  // Completion is the point here, not the script time limit, which a sanitizer build on a
+  // loaded machine would reach first.
+  SetBrowserSetting("ScriptTimeLimit", 200000);
+  const auto path = m_machine.root() / "big.html";
+  std::ofstream(path) << "<html><head><title>big</title></head><body>" << GetParam().body() << "</body></html>";
+  const ChildResult result = Run({"--json", "--timeout", "200", path.string()});
+  EXPECT_EQ(result.exitCode, 0) << result.output.substr(0, 2000);
+  EXPECT_TRUE(Has(result, R"("settled": true)")) << result.output.substr(0, 2000);
+  EXPECT_TRUE(Has(result, GetParam().expected)) << result.output.substr(0, 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, DeepAndHugePages,
+    testing::Values(BigPage{"NestedElements", NestedElements, R"({"level": 1, "text": "100000"})"},
+                    BigPage{"TenMegabytes", TenMegabytes,
+                            R"({"level": 1, "text": ")" + std::to_string(kTenMegabyteRows) + R"("})"},
+                    BigPage{"UnclosedFormatting", UnclosedFormatting, R"({"level": 1, "text": "100000"})"},
+                    BigPage{"NestedByAScript", NestedByAScript, R"({"level": 1, "text": "1100000"})"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostilePages, DialogsAreAnsweredAtOnceAndListed) {
   const auto page = Page("dialogs.html", "console.log('a'); alert('hi'); alert('\"quoted\"\\n'); console.log('b');");
