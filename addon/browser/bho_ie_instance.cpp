@@ -70,8 +70,11 @@ void StartDebugger() {
 void StopDebugger() {
   CQuoringerThread* thread = g_pDebuggerThread;
   if (!thread) return;
+  // A stop ends a thread still connecting at once, and the thread deletes itself: its id, not
+  // the object, names it from here on.
+  const DWORD threadId = thread->m_nThreadID;
   thread->RequestStop();
-  thread->PostThreadMessage(WM_QUIT, 0, 0);
+  PostThreadMessageW(threadId, WM_QUIT, 0, 0);
   WaitForSingleObject(g_hDebuggerThreadEnded, kDebuggerStopWait);
 }
 

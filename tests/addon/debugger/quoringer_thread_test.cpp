@@ -46,8 +46,9 @@ class DebuggerThread : public ::testing::Test {
     return static_cast<CQuoringerThread*>(AfxBeginThread(RUNTIME_CLASS(CQuoringerThread)));
   }
   bool stop(CQuoringerThread* thread) {
+    const DWORD threadId = thread->m_nThreadID;  // a stopped thread may delete itself at once
     thread->RequestStop();
-    thread->PostThreadMessage(WM_QUIT, 0, 0);
+    PostThreadMessageW(threadId, WM_QUIT, 0, 0);
     return WaitForSingleObject(g_hDebuggerThreadEnded, 10000) == WAIT_OBJECT_0;
   }
   // The step codes of the trace log, in order.
