@@ -144,8 +144,13 @@ std::string NestedElements() {
          "<script>console.log(document.getElementsByTagName('div').length);</script>";
 }
 
-// Rows of about 45 bytes each: a page of ten megabytes.
+// Rows of about 45 bytes each: a page of ten megabytes; a tenth of it under the thread
+// sanitizer, which reads markup some twenty times slower and adds nothing for one thread.
+#ifdef __SANITIZE_THREAD__
+constexpr int kTenMegabyteRows = 22000;
+#else
 constexpr int kTenMegabyteRows = 220000;
+#endif
 std::string TenMegabytes() {
   std::string rows;
   for (int i = 0; i < kTenMegabyteRows; ++i) rows += "<p class=row id=r" + std::to_string(i) + ">a row of the page</p>\n";
