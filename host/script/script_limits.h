@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "host/dom/node_limit.h"
+#include "host/script/thread_cpu_clock.h"
 
 namespace ombrix::host::script {
 
@@ -18,32 +19,21 @@ struct ScriptLimits {
   std::size_t documentNodes = dom::kDefaultNodeLimit;  // zero: no limit
 };
 
-// Time a script runs without a break. The interrupt check comes every few thousand
-// instructions; a longer gap between two checks is time spent outside the engine (a dialog,
-// a paused debugger, a slow host call) and does not count.
+// Time a script runs without a break, in the processor time of its thread: the interrupt
+// check comes every few thousand instructions and compares the time used since the entry.
 class RunningClock {
  public:
-  using Clock = std::chrono::steady_clock;
-  static constexpr std::chrono::milliseconds kLongestGap{250};
+  using Clock = ThreadCpuClock;
 
   explicit RunningClock(std::chrono::milliseconds limit) : m_limit(limit) {}
 
-  void restart(Clock::time_point now) {
-    m_running = Clock::duration::zero();
-    m_last = now;
-  }
+  void restart(Clock::time_point now) { m_start = now; }
   // At each interrupt check: true once the running time is past the limit.
-  bool expired(Clock::time_point now) {
-    const auto gap = now - m_last;
-    m_last = now;
-    if (gap < kLongestGap) m_running += gap;
-    return m_limit.count() > 0 && m_running > m_limit;
-  }
+  bool expired(Clock::time_point now) const { return m_limit.count() > 0 && now - m_start > m_limit; }
 
  private:
   std::chrono::milliseconds m_limit;
-  Clock::duration m_running{};
-  Clock::time_point m_last{};
+  Clock::time_point m_start{};
 };
 
 }  // namespace ombrix::host::script

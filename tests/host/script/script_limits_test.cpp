@@ -1,6 +1,8 @@
-// Limits of a heap's scripts: running time (through the engine's interrupt check, with time
-// spent outside the engine not counted) and engine memory; the heap stays usable after each.
+// Limits of a heap's scripts: running time (through the engine's interrupt check, in the
+// processor time of the script's thread) and engine memory; the heap stays usable after each.
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "host/script/counted_allocator.h"
 #include "host/script/script_heap.h"
@@ -12,43 +14,37 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(RunningClock, CountsOnlyShortGapsBetweenChecks) {
+TEST(RunningClock, ExpiresPastTheLimitUntilRestarted) {
   struct Case {
-    const char* name;
-    std::vector<std::chrono::milliseconds> gaps;  // between successive checks
+    std::chrono::milliseconds used;
     bool expired;
   };
-  const Case cases[] = {
-      {"short steps under the limit", {100ms, 100ms, 100ms, 100ms}, false},
-      {"short steps past the limit", {200ms, 200ms, 200ms}, true},
-      {"a long gap is time outside the engine", {100ms, 10s, 100ms}, false},
-      {"steps around a long gap still add up", {200ms, 10s, 200ms, 200ms}, true},
-      {"just at the limit is not past it", {250ms - 1ms, 250ms - 1ms, 2ms}, false},
-  };
+  const Case cases[] = {{0ms, false}, {299ms, false}, {300ms, false}, {301ms, true}, {1h, true}};
   for (const Case& test : cases) {
-    RunningClock clock(500ms);
-    auto now = RunningClock::Clock::time_point{} + 1h;
-    clock.restart(now);
-    bool expired = false;
-    for (const auto gap : test.gaps) expired = clock.expired(now += gap);
-    EXPECT_EQ(expired, test.expired) << test.name;
+    const auto start = RunningClock::Clock::time_point{} + 1h;
+    RunningClock limited(300ms);
+    RunningClock unlimited(0ms);
+    limited.restart(start);
+    unlimited.restart(start);
+    EXPECT_EQ(limited.expired(start + test.used), test.expired) << test.used.count() << " ms";
+    EXPECT_FALSE(unlimited.expired(start + test.used));
+    limited.restart(start + test.used);
+    EXPECT_FALSE(limited.expired(start + test.used + 100ms));
   }
 }
 
-TEST(RunningClock, NoLimitNeverExpiresAndRestartStartsAgain) {
-  RunningClock unlimited(0ms);
-  RunningClock limited(300ms);
-  auto now = RunningClock::Clock::time_point{} + 1h;
-  unlimited.restart(now);
-  limited.restart(now);
-  for (int i = 0; i < 10; ++i) {
-    now += 100ms;
-    EXPECT_FALSE(unlimited.expired(now));
-    limited.expired(now);
-  }
-  EXPECT_TRUE(limited.expired(now += 1ms));
-  limited.restart(now);
-  EXPECT_FALSE(limited.expired(now += 100ms));
+// The clock is the thread's own: a thread waiting for another's work uses none of its time.
+TEST(ThreadCpuClock, CountsWhatTheThreadUsesNotWhatItWaits) {
+  using Clock = RunningClock::Clock;
+  constexpr auto kWork = 50ms;
+  const auto waiterStart = Clock::now();
+  std::thread worker([&] {
+    const auto workStart = Clock::now();
+    volatile unsigned turns = 0;
+    while (Clock::now() - workStart < kWork) turns = turns + 1;
+  });
+  worker.join();
+  EXPECT_LT(Clock::now() - waiterStart, kWork / 2);
 }
 
 TEST(CountedAllocator, KeepsTheTotalAndRefusesWhatPassesTheLimit) {
