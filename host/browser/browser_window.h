@@ -163,6 +163,10 @@ class BrowserWindow final : public BrowserHost {
   com::ComPtr<IDispatch> OpenWindow(const std::u16string& url, const std::u16string& name);
   // The opener as this window's scripts see it (window.opener; null when no script opened it).
   com::ComPtr<IDispatch> OpenerObject();
+  // postMessage from the page of the calling script to the top page of target, a window
+  // this one opened or its opener: the data copied here, the message event there in a task
+  // of target's thread; E_INVALIDARG when the data cannot be copied.
+  HRESULT PostMessageTo(BrowserWindow& target, const VARIANT* data, const VARIANT* targetOrigin);
   // window.close() by the page: a window that a script opened closes after the running
   // script; any other asks the person first (refused at once in unattended runs, and listed).
   void CloseFromPage();

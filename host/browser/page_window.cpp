@@ -371,6 +371,14 @@ std::optional<std::u16string> PageWindow::Origin() const {
   return parentWindow ? From(parentWindow)->Origin() : std::nullopt;
 }
 
+std::optional<page::CopiedMessage> PageWindow::CopyMessage(const VARIANT& data) {
+  return closed() ? std::nullopt : page::CopyMessage(*m_objects, data);
+}
+
+void PageWindow::ReceiveMessage(const page::CopiedMessage& message, const std::string& wanted, IDispatch* source) {
+  if (!closed()) page::DeliverMessage(*m_objects, message, wanted, source);
+}
+
 bool PageWindow::CallerMayUse(DISPID id, WORD flags) const {
   const std::uint64_t caller = m_host.heap().callingWindow();
   if (caller == 0 || closed() || caller == m_script->id()) return true;

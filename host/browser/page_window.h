@@ -17,6 +17,7 @@
 #include "host/browser/page_window_base.h"
 #include "host/dom/dispatch_members.h"
 #include "host/page/page_objects.h"
+#include "host/page/window_messages.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/dispatch_ex.h"
 #include "platform/com/object.h"
@@ -63,6 +64,10 @@ class PageWindow : public com::ComObjectRoot<com::ApartmentThreaded>, public Pag
   HRESULT FindName(std::u16string_view name, bool ensure, DISPID* id) override;
   // The origin of the page (see window_origin.h): its own, else its parent's.
   std::optional<std::u16string> Origin() const;
+  // postMessage across threads (see host/page/window_messages.h): the data copied by this
+  // page as the sender, and the message event at this page as the target.
+  std::optional<page::CopiedMessage> CopyMessage(const VARIANT& data);
+  void ReceiveMessage(const page::CopiedMessage& message, const std::string& wanted, IDispatch* source);
 
   // IDispatch
   HRESULT Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,

@@ -5,18 +5,17 @@
 #include "host/browser/browser_window.h"
 #include "host/browser/window_origin.h"
 #include "host/dom/automation_values.h"
-#include "host/script/host_com_module.h"
 
 namespace ombrix::host {
 namespace {
 
-enum WindowMember : DISPID { kClosed = 1, kClose, kFocus, kLocation, kName, kToString };
+enum WindowMember : DISPID { kClosed = 1, kClose, kFocus, kLocation, kName, kPostMessage, kToString };
 
 constexpr std::array kWindowMembers = {
     dom::DispatchMember{u"closed", kClosed, false},     dom::DispatchMember{u"close", kClose, true},
     dom::DispatchMember{u"focus", kFocus, true},        dom::DispatchMember{u"blur", kFocus, true},
     dom::DispatchMember{u"location", kLocation, false}, dom::DispatchMember{u"name", kName, false},
-    dom::DispatchMember{u"toString", kToString, true},
+    dom::DispatchMember{u"postMessage", kPostMessage, true}, dom::DispatchMember{u"toString", kToString, true},
 };
 
 enum LocationMember : DISPID { kHref = 1, kAssign, kReplace, kReload, kLocationText };
@@ -39,19 +38,7 @@ bool SameOrigin(const BrowserWindow& window, const BrowserWindow& holder) {
   return !theirs || theirs == OriginOf(holder.shownAddress());
 }
 
-template <class Object>
-com::ComPtr<IDispatch> Make(BrowserWindow& window, BrowserWindow& holder) {
-  com::ComPtr<IDispatch> made;
-  com::ComObject<Object>::CreateInstance(hostComModule(), nullptr, IID_IDispatch, made.ReleaseAndGetVoidAddress(),
-                                         window, holder);
-  return made;
-}
-
 }  // namespace
-
-com::ComPtr<IDispatch> RemoteWindow::Create(BrowserWindow& window, BrowserWindow& holder) {
-  return Make<RemoteWindow>(window, holder);
-}
 
 std::span<const dom::DispatchMember> RemoteWindow::Members() { return kWindowMembers; }
 
@@ -71,15 +58,13 @@ HRESULT RemoteWindow::InvokeMember(DISPID id, WORD flags, DISPPARAMS* params, VA
       return dom::ReturnObject(m_location.Get(), result);
     case kName:
       return dom::ReturnText(std::u16string_view(m_window.name()), result);
+    case kPostMessage:
+      return m_holder.PostMessageTo(m_window, dom::Argument(params, 0), dom::Argument(params, 1));
     case kToString:
       return dom::ReturnText(std::u16string_view(u"[object Window]"), result);
     default:
       return DISP_E_MEMBERNOTFOUND;
   }
-}
-
-com::ComPtr<IDispatch> RemoteLocation::Create(BrowserWindow& window, BrowserWindow& holder) {
-  return Make<RemoteLocation>(window, holder);
 }
 
 std::span<const dom::DispatchMember> RemoteLocation::Members() { return kLocationMembers; }

@@ -1,9 +1,9 @@
 // Another browser window as the scripts of this one (the holder) see it: the window a script
 // opened (window.open's answer) or the window that opened this one (opener). The two run on
 // threads of their own, so only what crosses threads safely is offered: closed, close(),
-// focus(), blur(), name, and location (its href set, assign, replace, reload, and read while
-// both pages have one origin), each a call the other window's thread carries out in a task
-// of its own. Its document stays out of reach.
+// focus(), blur(), name, postMessage, and location (its href set, assign, replace, reload,
+// and read while both pages have one origin), each a call the other window's thread carries
+// out in a task of its own. Its document stays out of reach.
 //
 // Thread: the holder's; the window it stands for outlives it (an opener joins the threads of
 // the windows it opened before it goes).
@@ -14,6 +14,7 @@
 
 #include "host/browser/travel_log.h"
 #include "host/dom/dispatch_members.h"
+#include "host/script/host_com_module.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/object.h"
 
@@ -21,39 +22,42 @@ namespace ombrix::host {
 
 class BrowserWindow;
 
-class RemoteWindow : public com::ComObjectRoot<com::ApartmentThreaded>, public dom::DispatchImpl<RemoteWindow, IDispatch> {
+// What both share: an object of the holder's thread standing for a part of another window.
+template <class Derived>
+class RemoteObject : public com::ComObjectRoot<com::ApartmentThreaded>, public dom::DispatchImpl<Derived, IDispatch> {
  public:
   using Interfaces = com::InterfaceList<IDispatch>;
-
-  RemoteWindow(BrowserWindow& window, BrowserWindow& holder) : m_window(window), m_holder(holder) {}
-  static com::ComPtr<IDispatch> Create(BrowserWindow& window, BrowserWindow& holder);
-
-  static std::span<const dom::DispatchMember> Members();
   static constexpr bool kIndexable = false;
+
+  RemoteObject(BrowserWindow& window, BrowserWindow& holder) : m_window(window), m_holder(holder) {}
+  static com::ComPtr<IDispatch> Create(BrowserWindow& window, BrowserWindow& holder) {
+    com::ComPtr<IDispatch> made;
+    com::ComObject<Derived>::CreateInstance(hostComModule(), nullptr, IID_IDispatch, made.ReleaseAndGetVoidAddress(),
+                                            window, holder);
+    return made;
+  }
+
+ protected:
+  BrowserWindow& m_window;
+  BrowserWindow& m_holder;
+};
+
+class RemoteWindow : public RemoteObject<RemoteWindow> {
+ public:
+  using RemoteObject::RemoteObject;
+  static std::span<const dom::DispatchMember> Members();
   HRESULT InvokeMember(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result);
 
  private:
-  BrowserWindow& m_window;
-  BrowserWindow& m_holder;
   com::ComPtr<IDispatch> m_location;  // made on first use
 };
 
 // The location of a RemoteWindow.
-class RemoteLocation : public com::ComObjectRoot<com::ApartmentThreaded>,
-                       public dom::DispatchImpl<RemoteLocation, IDispatch> {
+class RemoteLocation : public RemoteObject<RemoteLocation> {
  public:
-  using Interfaces = com::InterfaceList<IDispatch>;
-
-  RemoteLocation(BrowserWindow& window, BrowserWindow& holder) : m_window(window), m_holder(holder) {}
-  static com::ComPtr<IDispatch> Create(BrowserWindow& window, BrowserWindow& holder);
-
+  using RemoteObject::RemoteObject;
   static std::span<const dom::DispatchMember> Members();
-  static constexpr bool kIndexable = false;
   HRESULT InvokeMember(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result);
-
- private:
-  BrowserWindow& m_window;
-  BrowserWindow& m_holder;
 };
 
 }  // namespace ombrix::host

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "host/dom/form_control_state.h"
+
 namespace ombrix::dom {
 namespace {
 
@@ -422,8 +424,7 @@ bool PseudoMatches(const Pseudo& pseudo, const Node& element) {
       });
     case PseudoClass::Root: return element.parent() != nullptr && element.parent()->type() == NodeType::Document;
     case PseudoClass::Checked:
-      return (element.IsElement("input") && element.FindAttribute("checked") != nullptr) ||
-             (element.IsElement("option") && element.FindAttribute("selected") != nullptr);
+      return IsChecked(element);
     case PseudoClass::Disabled: return IsFormControl(element) && element.FindAttribute("disabled") != nullptr;
     case PseudoClass::Enabled: return IsFormControl(element) && element.FindAttribute("disabled") == nullptr;
     case PseudoClass::Link:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/dom/form_control_state.h"
 #include "host/dom/node_limit.h"
 
 namespace ombrix::dom {
@@ -87,6 +88,17 @@ void Node::SetAttribute(std::string_view name, std::string value) {
 void Node::RemoveAttribute(std::string_view name) {
   TreeChanged();
   std::erase_if(m_attributes, [&](const Attribute& attribute) { return EqualsIgnoringCase(attribute.name, name); });
+}
+
+ControlState& Node::ControlStateToChange() {
+  TreeChanged();
+  if (!m_controlState) m_controlState = std::make_unique<ControlState>();
+  return *m_controlState;
+}
+
+void Node::ForgetControlState() {
+  TreeChanged();
+  m_controlState.reset();
 }
 
 Node* Node::AppendChild(std::unique_ptr<Node> child) { return InsertBefore(std::move(child), nullptr); }

@@ -15,6 +15,8 @@ namespace ombrix::dom {
 
 enum class NodeType { Document, Element, Text, Comment, Doctype, Fragment };
 
+struct ControlState;  // form_control_state.h
+
 struct Attribute {
   std::string name;
   std::string value;
@@ -46,6 +48,12 @@ class Node {
   void SetAttribute(std::string_view name, std::string value);
   void RemoveAttribute(std::string_view name);
 
+  // What a form control holds apart from its attributes (see form_control_state.h): null
+  // while its defaults hold.
+  const ControlState* controlState() const { return m_controlState.get(); }
+  ControlState& ControlStateToChange();
+  void ForgetControlState();
+
   Node* parent() const { return m_parent; }
   const std::vector<std::unique_ptr<Node>>& children() const { return m_children; }
   Node* AppendChild(std::unique_ptr<Node> child);
@@ -75,6 +83,7 @@ class Node {
   std::string m_name;
   std::string m_text;
   std::vector<Attribute> m_attributes;
+  std::unique_ptr<ControlState> m_controlState;
   Node* m_parent = nullptr;
   std::vector<std::unique_ptr<Node>> m_children;
 };

@@ -7,6 +7,7 @@
 
 #include "host/dom/css_selector.h"
 #include "host/dom/document_object.h"
+#include "host/dom/form_control_state.h"
 #include "host/dom/html_document.h"
 #include "host/dom/html_parser.h"
 #include "host/dom/markup_serializer.h"
@@ -574,8 +575,8 @@ std::vector<Node*> Descendants(Node& root, std::initializer_list<std::string_vie
   return found;
 }
 
-// Form controls: their value, checked and selected states live in their attributes, so that
-// copies, serialisation and selectors see what scripts set.
+// Form controls: their value, checkedness and selectedness are their own once changed
+// (form_control_state.h); the default members read and write the attributes.
 std::string OptionValue(const Node& option) {
   const std::string* value = option.FindAttribute("value");
   return value ? *value : option.TextContent();
@@ -583,16 +584,18 @@ std::string OptionValue(const Node& option) {
 
 std::vector<Node*> Options(Node& select) { return Descendants(select, {"option"}); }
 
+// Without a selected option a single select shows its first, unless a script chose none.
 long SelectedIndex(Node& select) {
   const auto options = Options(select);
   for (std::size_t i = 0; i < options.size(); ++i) {
-    if (options[i]->FindAttribute("selected")) return static_cast<long>(i);
+    if (dom::IsChecked(*options[i])) return static_cast<long>(i);
   }
-  return options.empty() || select.FindAttribute("multiple") ? -1 : 0;
+  const bool noneChosen = std::any_of(options.begin(), options.end(), [](Node* option) { return dom::CheckedWasSet(*option); });
+  return options.empty() || noneChosen || select.FindAttribute("multiple") ? -1 : 0;
 }
 
 void SelectOption(Node& select, Node* chosen) {
-  for (Node* option : Options(select)) SetPresence(*option, "selected", option == chosen);
+  for (Node* option : Options(select)) dom::SetChecked(*option, option == chosen);
 }
 
 duk_ret_t GetValue(duk_context* context) {
@@ -604,10 +607,7 @@ duk_ret_t GetValue(duk_context* context) {
     const long index = SelectedIndex(node);
     return ReturnText(context, index < 0 ? std::string() : OptionValue(*options[static_cast<std::size_t>(index)]));
   }
-  const std::string* value = node.FindAttribute("value");
-  const std::string type = dom::ToLowerAscii(node.AttributeOr("type"));
-  if (value == nullptr && node.IsElement("input") && (type == "checkbox" || type == "radio")) return ReturnText(context, "on");
-  return ReturnText(context, value ? *value : std::string());
+  return ReturnText(context, dom::ControlValue(node));
 }
 
 duk_ret_t SetValue(duk_context* context) {
@@ -623,7 +623,10 @@ duk_ret_t SetValue(duk_context* context) {
   return 0;
 }
 
-duk_ret_t GetChecked(duk_context* context) { return GetPresence<"checked">(context); }
+duk_ret_t GetChecked(duk_context* context) {
+  duk_push_boolean(context, dom::IsChecked(ThisElement(context).node));
+  return 1;
+}
 
 // Checking a radio button unchecks the others of its group (same name, same form).
 void UncheckGroup(PageObjects& page, Node& radio) {
@@ -633,7 +636,7 @@ void UncheckGroup(PageObjects& page, Node& radio) {
   Node& scope = form ? *form : page.document().document().root();
   for (Node* other : Descendants(scope, {"input"})) {
     if (other != &radio && other->AttributeOr("name") == *name && dom::EqualsIgnoringCase(other->AttributeOr("type"), "radio")) {
-      other->RemoveAttribute("checked");
+      dom::SetChecked(*other, false);
     }
   }
 }
@@ -641,7 +644,7 @@ void UncheckGroup(PageObjects& page, Node& radio) {
 duk_ret_t SetChecked(duk_context* context) {
   const Bound self = ThisElement(context);
   const bool checked = duk_to_boolean(context, 0);
-  SetPresence(self.node, "checked", checked);
+  dom::SetChecked(self.node, checked);
   if (checked && dom::EqualsIgnoringCase(self.node.AttributeOr("type"), "radio")) UncheckGroup(self.page, self.node);
   return 0;
 }
@@ -651,7 +654,7 @@ duk_ret_t GetSelected(duk_context* context) {
   if (!node.IsElement("option")) return GetPresence<"selected">(context);
   Node* select = Ancestor(node, "select");
   const long index = select ? SelectedIndex(*select) : -1;
-  duk_push_boolean(context, node.FindAttribute("selected") || (index >= 0 && Options(*select)[static_cast<std::size_t>(index)] == &node));
+  duk_push_boolean(context, dom::IsChecked(node) || (index >= 0 && Options(*select)[static_cast<std::size_t>(index)] == &node));
   return 1;
 }
 
@@ -662,7 +665,7 @@ duk_ret_t SetSelected(duk_context* context) {
   if (selected && select && !select->FindAttribute("multiple")) {
     SelectOption(*select, &node);
   } else {
-    SetPresence(node, "selected", selected);
+    dom::SetChecked(node, selected);
   }
   return 0;
 }
@@ -700,6 +703,18 @@ duk_ret_t GetType(duk_context* context) {
 duk_ret_t GetDefaultValue(duk_context* context) {
   const Node& node = ThisElement(context).node;
   return ReturnText(context, node.IsElement("textarea") ? node.TextContent() : node.AttributeOr("value"));
+}
+
+// A textarea's default is its text.
+duk_ret_t SetDefaultValue(duk_context* context) {
+  const Bound self = ThisElement(context);
+  std::string value = NullableTextAt(context, 0);
+  if (self.node.IsElement("textarea")) {
+    ReplaceChildrenWithText(self.page, self.node, std::move(value));
+  } else {
+    self.node.SetAttribute("value", std::move(value));
+  }
+  return 0;
 }
 
 duk_ret_t GetForm(duk_context* context) {
@@ -833,11 +848,6 @@ duk_ret_t FocusEvent(duk_context* context) {
   return 0;
 }
 
-duk_ret_t Reset(duk_context* context) {
-  ThisElement(context);
-  return 0;
-}
-
 constexpr Accessor kElementAccessors[] = {
     {"tagName", Safe<GetTagName>, nullptr},
     {"localName", Safe<GetLocalName>, nullptr},
@@ -914,7 +924,7 @@ constexpr Accessor kHtmlElementAccessors[] = {
     {"checked", Safe<GetChecked>, Safe<SetChecked>},
     {"selected", Safe<GetSelected>, Safe<SetSelected>},
     {"value", Safe<GetValue>, Safe<SetValue>},
-    {"defaultValue", Safe<GetDefaultValue>, Safe<SetTextAttribute<"value">>},
+    {"defaultValue", Safe<GetDefaultValue>, Safe<SetDefaultValue>},
     {"type", Safe<GetType>, Safe<SetTextAttribute<"type">>},
     {"selectedIndex", Safe<GetSelectedIndex>, Safe<SetSelectedIndex>},
     {"options", Safe<GetOptions>, nullptr},
@@ -939,7 +949,6 @@ constexpr Method kHtmlElementMethods[] = {
     {"click", Safe<Click>, 0},
     {"focus", Safe<FocusEvent<"focus">>, 0},
     {"blur", Safe<FocusEvent<"blur">>, 0},
-    {"reset", Safe<Reset>, 0},
     {"insertRow", Safe<InsertRow>, 1},
     {"deleteRow", Safe<DeleteRow>, 1},
     {"insertCell", Safe<InsertCell>, 1},
@@ -947,33 +956,25 @@ constexpr Method kHtmlElementMethods[] = {
 
 }  // namespace
 
-std::string TextFieldValue(const Node& field) {
-  return field.IsElement("textarea") ? field.TextContent() : field.AttributeOr("value");
-}
+std::string TextFieldValue(const Node& field) { return dom::ControlValue(field); }
 
-void SetTextFieldValue(PageObjects& page, Node& field, std::string value) {
-  if (field.IsElement("textarea")) {
-    ReplaceChildrenWithText(page, field, std::move(value));
-  } else {
-    field.SetAttribute("value", std::move(value));
-  }
-}
+void SetTextFieldValue(PageObjects&, Node& field, std::string value) { dom::SetControlValue(field, std::move(value)); }
 
 bool DispatchClick(duk_context* context, PageObjects& page, Node& element) {
   const duk_idx_t event = duk_get_top_index(context);
   const std::string type = dom::ToLowerAscii(element.AttributeOr("type"));
   const bool toggles = element.IsElement("input") && (type == "checkbox" || type == "radio");
-  const bool wasChecked = element.FindAttribute("checked") != nullptr;
+  const bool wasChecked = dom::IsChecked(element);
   if (toggles) {
-    SetPresence(element, "checked", type == "radio" || !wasChecked);
+    dom::SetChecked(element, type == "radio" || !wasChecked);
     if (type == "radio") UncheckGroup(page, element);
   }
   page.PushNode(context, &element);
   duk_dup(context, event);
   const bool proceeded = DispatchEvent(context, page, -2);
   duk_pop_2(context);
-  if (toggles && !proceeded) SetPresence(element, "checked", wasChecked);
-  if (toggles && proceeded && wasChecked != (element.FindAttribute("checked") != nullptr)) {
+  if (toggles && !proceeded) dom::SetChecked(element, wasChecked);
+  if (toggles && proceeded && wasChecked != dom::IsChecked(element)) {
     page.PushNode(context, &element);
     PushEvent(context, page, "change", true, false);
     duk_push_true(context);  // the browser's own, as the toggle is

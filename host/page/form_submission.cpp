@@ -2,11 +2,13 @@
 // application/x-www-form-urlencoded, sent to the form's action with GET (as the query) or
 // POST (as the body). submit() sends at once; a click on a submit button fires submit at the
 // form first, and a listener (or an onsubmit returning false) that cancels it stops it.
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
 
 #include "host/dom/document_object.h"
+#include "host/dom/form_control_state.h"
 #include "host/dom/html_document.h"
 #include "host/page/page_bindings.h"
 #include "platform/base/text_conversion.h"
@@ -24,12 +26,6 @@ bool IsSubmitButton(const Node& node) {
   const std::string type = Lower(node, "type");
   if (node.IsElement("button")) return type.empty() || type == "submit";
   return node.IsElement("input") && (type == "submit" || type == "image");
-}
-
-Node* FormOf(const Node& node) {
-  Node* at = node.parent();
-  while (at && !at->IsElement("form")) at = at->parent();
-  return at;
 }
 
 void AppendEncoded(std::string& out, std::string_view text) {
@@ -56,23 +52,23 @@ std::vector<std::string> SelectedValues(Node& select) {
   });
   std::vector<std::string> values;
   for (Node* option : options)
-    if (option->FindAttribute("selected")) values.push_back(option->AttributeOr("value", option->TextContent()));
-  if (values.empty() && !options.empty() && !select.FindAttribute("multiple"))
+    if (dom::IsChecked(*option)) values.push_back(option->AttributeOr("value", option->TextContent()));
+  const bool noneChosen = std::any_of(options.begin(), options.end(), [](Node* option) { return dom::CheckedWasSet(*option); });
+  if (values.empty() && !options.empty() && !noneChosen && !select.FindAttribute("multiple"))
     values.push_back(options.front()->AttributeOr("value", options.front()->TextContent()));
   return values;
 }
 
 // The values a control adds to the data set (none for unchecked boxes, other buttons, files).
 std::vector<std::string> ControlValues(Node& control, const Node* submitter) {
-  if (control.IsElement("textarea")) return {control.TextContent()};
+  if (control.IsElement("textarea")) return {dom::ControlValue(control)};
   if (control.IsElement("select")) return SelectedValues(control);
   const std::string type = Lower(control, "type");
   if (control.IsElement("button") || (control.IsElement("input") && IsSubmitButton(control)))
     return &control == submitter ? std::vector<std::string>{control.AttributeOr("value")} : std::vector<std::string>{};
   if (!control.IsElement("input") || type == "file" || type == "reset" || type == "button") return {};
-  if ((type == "checkbox" || type == "radio") && !control.FindAttribute("checked")) return {};
-  const std::string* value = control.FindAttribute("value");
-  return {value ? *value : (type == "checkbox" || type == "radio" ? "on" : "")};
+  if ((type == "checkbox" || type == "radio") && !dom::IsChecked(control)) return {};
+  return {dom::ControlValue(control)};
 }
 
 std::string EncodedData(Node& form, const Node* submitter) {
@@ -119,6 +115,12 @@ duk_ret_t SubmitForm(duk_context* context) {
 constexpr Method kFormMethods[] = {{"submit", Safe<SubmitForm>, 0}};
 
 }  // namespace
+
+Node* FormOf(const Node& control) {
+  Node* at = control.parent();
+  while (at && !at->IsElement("form")) at = at->parent();
+  return at;
+}
 
 void SubmitFormOf(PageObjects& page, Node& button) {
   Node* form = IsSubmitButton(button) ? FormOf(button) : nullptr;

@@ -2,6 +2,7 @@
 #include <array>
 
 #include "host/dom/document_object.h"
+#include "host/dom/form_control_state.h"
 #include "host/dom/html_document.h"
 #include "host/page/binding_support.h"
 #include "host/page/page_bindings.h"
@@ -234,6 +235,7 @@ std::unique_ptr<Node> CopyOf(const Node& node) {
   auto copy = node.IsElement() ? Node::Element(node.tagName())
                                : std::make_unique<Node>(node.type(), node.type() == NodeType::Doctype ? node.tagName() : node.text());
   for (const dom::Attribute& attribute : node.attributes()) copy->SetAttribute(attribute.name, attribute.value);
+  dom::CopyControlState(node, *copy);
   return copy;
 }
 

@@ -69,7 +69,12 @@ void ActivateElement(PageObjects& page, dom::Node& element);
 // Forms (form_submission.cpp): a click on a submit button fires submit at its form and, when
 // no listener cancelled it, sends the form; form.submit() sends it at once.
 void SubmitFormOf(PageObjects& page, dom::Node& button);
+dom::Node* FormOf(const dom::Node& control);
 void InstallForms(duk_context* context, PageObjects& page);
+// form.reset() and a reset button's click (form_reset.cpp): a cancelable reset event, then
+// the form's controls back to their defaults.
+void ResetFormOf(PageObjects& page, dom::Node& button);
+void InstallFormReset(duk_context* context, PageObjects& page);
 
 // Tree changes (node_members.cpp): after node entered a tree, the scripts it brings into the
 // document run; a node's children replaced by a text; a copy of a node (with its subtree).

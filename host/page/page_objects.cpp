@@ -136,6 +136,7 @@ PageObjects::PageObjects(script::ScriptWindow& window, dom::DocumentObject& docu
   InstallWindowMessages(context, *this);
   InstallHistory(context, *this);
   InstallForms(context, *this);
+  InstallFormReset(context, *this);
   duk_push_global_object(context);
   PushNode(context, &document.document().root());
   duk_put_prop_literal(context, -2, "document");

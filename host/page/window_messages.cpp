@@ -1,11 +1,14 @@
 // postMessage between windows and frames: the message is copied (as JSON data is), and a
 // `message` event with its data, origin and source reaches the target window in a task of its
 // own, when the target's origin is the one asked for ("*": any).
+#include "host/page/window_messages.h"
+
 #include "host/dom/document_object.h"
 #include "host/dom/html_document.h"
 #include "host/dom/url_parts.h"
 #include "host/page/binding_support.h"
 #include "host/page/page_bindings.h"
+#include "host/script/variant_bridge.h"
 #include "platform/base/text_conversion.h"
 
 namespace ombrix::host::page {
@@ -41,6 +44,38 @@ bool PushCopy(duk_context* context, duk_idx_t index) {
   return true;
 }
 
+// The message event at the page's window, with the data and the source at the top of the
+// stack (both taken), when the page's origin is the one wanted.
+void FireMessage(PageObjects& page, const std::string& origin, const std::string& wanted) {
+  duk_context* own = page.context();
+  const duk_idx_t source = duk_get_top(own) - 1;
+  if (wanted == "*" || wanted == OriginOf(page)) {
+    page.PushGlobal(own);
+    const duk_idx_t target = duk_get_top_index(own);
+    PushEvent(own, page, "message", false, false);
+    duk_dup(own, source - 1);
+    duk_put_prop_literal(own, -2, "data");
+    PushText(own, origin);
+    duk_put_prop_literal(own, -2, "origin");
+    duk_dup(own, source);
+    duk_put_prop_literal(own, -2, "source");
+    PushText(own, "");
+    duk_put_prop_literal(own, -2, "lastEventId");
+    DispatchEvent(own, page, target);
+  }
+  duk_set_top(own, source - 1);
+}
+
+duk_ret_t EncodeData(duk_context* context) {
+  duk_json_encode(context, 0);
+  return 1;
+}
+
+duk_ret_t DecodeData(duk_context* context) {
+  duk_json_decode(context, 0);
+  return 1;
+}
+
 duk_ret_t PostMessage(duk_context* context) {
   PageObjects& target = ThisPage(context);
   PageObjects* sender = SenderPage(context);
@@ -62,23 +97,11 @@ duk_ret_t PostMessage(duk_context* context) {
   target.hooks().post([page, data, source, origin, wanted] {
     if (!PageObjects::IsLive(page)) return;
     duk_context* own = page->context();
-    const duk_idx_t top = duk_get_top(own);
-    if (wanted == "*" || wanted == OriginOf(*page)) {
-      page->PushGlobal(own);
-      PushEvent(own, *page, "message", false, false);
-      page->PushKept(own, data);
-      duk_put_prop_literal(own, -2, "data");
-      PushText(own, origin);
-      duk_put_prop_literal(own, -2, "origin");
-      page->PushKept(own, source);
-      duk_put_prop_literal(own, -2, "source");
-      PushText(own, "");
-      duk_put_prop_literal(own, -2, "lastEventId");
-      DispatchEvent(own, *page, top);
-    }
+    page->PushKept(own, data);
+    page->PushKept(own, source);
     page->ReleaseKept(own, data);
     page->ReleaseKept(own, source);
-    duk_set_top(own, top);
+    FireMessage(*page, origin, wanted);
   });
   return 0;
 }
@@ -86,6 +109,42 @@ duk_ret_t PostMessage(duk_context* context) {
 constexpr Method kMethods[] = {{"postMessage", Safe<PostMessage>, 2}};
 
 }  // namespace
+
+std::optional<CopiedMessage> CopyMessage(PageObjects& sender, const VARIANT& data) {
+  duk_context* context = sender.context();
+  const duk_idx_t top = duk_get_top(context);
+  script::pushVariant(script::stateOf(context), context, data);
+  std::optional<CopiedMessage> copied;
+  if (!duk_is_function(context, -1)) {
+    duk_push_c_function(context, EncodeData, 1);
+    duk_dup(context, -2);
+    if (duk_pcall(context, 1) == DUK_EXEC_SUCCESS) {
+      copied = CopiedMessage{duk_is_string(context, -1) ? duk_get_string(context, -1) : "", OriginOf(sender)};
+    }
+  }
+  duk_set_top(context, top);
+  return copied;
+}
+
+void DeliverMessage(PageObjects& target, const CopiedMessage& message, const std::string& wanted, IDispatch* source) {
+  duk_context* context = target.context();
+  if (message.json.empty()) {
+    duk_push_undefined(context);
+  } else {
+    duk_push_c_function(context, DecodeData, 1);
+    duk_push_lstring(context, message.json.data(), message.json.size());
+    if (duk_pcall(context, 1) != DUK_EXEC_SUCCESS) {
+      duk_pop(context);
+      duk_push_undefined(context);
+    }
+  }
+  VARIANT window;
+  VariantInit(&window);
+  window.vt = VT_DISPATCH;
+  window.pdispVal = source;
+  script::pushVariant(script::stateOf(context), context, window);
+  FireMessage(target, message.origin, wanted);
+}
 
 void InstallWindowMessages(duk_context* context, PageObjects& page) {
   duk_push_global_object(context);

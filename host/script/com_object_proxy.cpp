@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "host/script/engine_calls.h"
+#include "platform/com/com_ptr.h"
+#include "platform/com/dispatch_ex.h"
 #include "host/script/engine_text.h"
 #include "host/script/variant_bridge.h"
 
@@ -83,6 +85,17 @@ bool memberId(IDispatch* dispatch, const std::string& name, DISPID* id) {
   return SUCCEEDED(dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, id));
 }
 
+// A member that a put makes where the object lets names be added (IDispatchEx, as a window's
+// globals are), as the engines of the object model do.
+bool ensuredMemberId(IDispatch* dispatch, const std::string& name, DISPID* id) {
+  com::ComPtr<IDispatchEx> expandable;
+  if (FAILED(dispatch->QueryInterface(IID_PPV_ARGS(expandable.ReleaseAndGetAddressOf())))) return false;
+  BSTR wide = SysAllocString(fromEngineText(name).c_str());
+  const HRESULT hr = expandable->GetDispID(wide, fdexNameEnsure, id);
+  SysFreeString(wide);
+  return SUCCEEDED(hr);
+}
+
 // A method of a COM object: this function's hidden target and member id say which.
 duk_ret_t callMember(duk_context* context) {
   bool ok = false;
@@ -142,7 +155,7 @@ duk_ret_t setTrap(duk_context* context) {
     auto& state = stateOf(context);
     IDispatch* dispatch = dispatchOfTarget(context, 0);
     DISPID member = DISPID_UNKNOWN;
-    if (dispatch != nullptr && memberId(dispatch, *key, &member)) {
+    if (dispatch != nullptr && (memberId(dispatch, *key, &member) || ensuredMemberId(dispatch, *key, &member))) {
       auto arguments = reversedArguments(state, context, 2, 1);
       ok = invoke(state, context, dispatch, member, DISPATCH_PROPERTYPUT, arguments, true);
     } else {

@@ -22,6 +22,7 @@ std::vector<std::string> JqueryCoreLines(const std::string& version) {
           "structural: yzx1", "attributes: 1 1 1", "built: new in main", "classes: made y z true false",
           "style: none 10px true", "shown: block true ", "clicks: direct; delegated a click; delegated b click",
           "custom events: 5", "form: t=v&c=on&s=2", "values: v 2 true", "changed values: w 0",
+          R"(changed form: t=w&s=1 v value="v"/checked/value="1"/value="2"/selected)", "reset: 1 t=v&c=on&s=2 true",
           "data: 5 panel false", "utilities: 2,4,6 2 true t 1 null", "traversal: yy2 made y z 3", "emptied: 0 true",
           "removed: 1", "appended: first bold", "wrapped: 1 7", "html: a<br>b &lt;x&gt;", "faded: none",
           "animated: 0.5"};

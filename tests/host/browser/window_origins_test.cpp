@@ -68,7 +68,8 @@ TEST_F(WindowOrigins, AFrameOfAnotherOriginKeepsItsDocument) {
   other.ServeText("/inner.html", "text/html", "<html><head><title>inner secret</title></head><body>"
                                               "<script>var secret = 42;</script></body></html>");
   OpenFraming(other.Url("/inner.html"));
-  const char16_t* refused[] = {u"frames[0].document.title", u"frames[0].secret", u"frames[0].location.href"};
+  const char16_t* refused[] = {u"frames[0].document.title", u"frames[0].secret", u"frames[0].location.href",
+                               u"frames[0].added = 1"};
   for (const char16_t* expression : refused) EXPECT_EQ(Try(expression), u"refused: Permission denied") << ombrix::WideToUtf8(expression);
   EXPECT_EQ(Try(u"frames.length"), u"1");
   EXPECT_EQ(Try(u"frames[0].parent.frames.length"), u"1");
@@ -79,12 +80,16 @@ TEST_F(WindowOrigins, AFrameOfAnotherOriginKeepsItsDocument) {
 
 TEST_F(WindowOrigins, AFrameOfTheSameOriginIsOpen) {
   fixture.server().ServeText("/inner.html", "text/html",
-                             "<html><head><title>inner</title></head><body><script>var shared = 7;</script></body></html>");
+                             "<html><head><title>inner</title></head><body><script>var shared = 7;"
+                             "function readAdded() { return typeof added + ' ' + added; }</script></body></html>");
   OpenFraming(fixture.server().Url("/inner.html"));
   EXPECT_EQ(Try(u"frames[0].document.title"), u"inner");
   EXPECT_EQ(Try(u"frames[0].shared"), u"7");
   ExpectOneWindowObject();
   EXPECT_EQ(Try(u"(frames[0].shared = 8, document.getElementsByTagName('iframe')[0].contentWindow.shared)"), u"8");
+  // A new global, which the frame's own scripts see.
+  EXPECT_EQ(Try(u"(frames[0].added = 'by the parent', frames[0].added)"), u"by the parent");
+  EXPECT_EQ(Try(u"frames[0].readAdded()"), u"string by the parent");
 }
 
 TEST_F(WindowOrigins, ABlankFrameTakesItsParentsOrigin) {

@@ -1,5 +1,5 @@
 // Navigation as `ombrix run` reports it, on pages of the local test server: forms sent with
-// GET and POST on each engine (chromium, where installed, shows what a browser does); on the
+// GET and POST, with what scripts changed and reset, on each engine (chromium, where installed, shows what a browser does); on the
 // built-in engine the history object and moves to fragments, a page from the network refused
 // a file: address, the page's confirm and prompt answered with OK and listed, and the
 // windows it opened (the chromium engine keeps its own travel log, which starts at its blank
@@ -89,10 +89,15 @@ TEST_P(RunNavigation, FormsSendTheirNamedControls) {
       "<input name=\"d\" disabled value=\"1\"><input type=\"reset\" name=\"e\"><input name=\"\" value=\"3\">"
       "<input type=\"submit\" id=\"go\" name=\"go\" value=\"Go\"><button id=\"other\" name=\"other\">O</button>";
   const std::string data = "q=a+b%26c&c=on&r=2&s=y&t=line";
+  // A script changes every kind of control, apart from the defaults in the markup.
+  const std::string changes =
+      "function named(name) { return document.getElementsByName(name)[0]; }"
+      "named('q').value = 'now'; named('c').checked = false; document.getElementsByName('r')[0].checked = true;"
+      "named('s').selectedIndex = 0; named('t').value = 'typed';";
   struct Form {
     const char* name;
     const char* attributes;
-    const char* script;
+    std::string script;
     std::string logged;  // by the page the form led to; empty: the form stayed
   };
   const Form forms[] = {
@@ -102,6 +107,11 @@ TEST_P(RunNavigation, FormsSendTheirNamedControls) {
       {"onsubmit returning false", R"(action="echo" onsubmit="return false")", "go.click()", ""},
       {"a listener cancelling", R"(action="echo")", "f.addEventListener('submit', function (e) { e.preventDefault(); }); go.click()", ""},
       {"submit() fires no submit", R"(action="echo" onsubmit="return false")", "f.submit()", "GET /echo?" + data + " "},
+      {"the values of now are sent", R"(action="echo")", changes + "f.submit()", "GET /echo?q=now&r=1&s=x&t=typed "},
+      {"reset() brings the defaults back", R"(action="echo")", changes + "f.reset(); f.submit()", "GET /echo?" + data + " "},
+      {"a cancelled reset keeps them", R"(action="echo" onreset="return false")", changes + "f.reset(); f.submit()",
+       "GET /echo?q=now&r=1&s=x&t=typed "},
+      {"a reset button resets", R"(action="echo")", changes + "named('e').click(); f.submit()", "GET /echo?" + data + " "},
   };
   for (std::size_t i = 0; i < std::size(forms); ++i) {
     const Form& form = forms[i];

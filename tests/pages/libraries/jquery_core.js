@@ -1,5 +1,6 @@
 // The core of jQuery as pages use it: selectors, DOM building, classes and style, events
-// (direct, delegated, triggered and from click()), forms, data, utilities and tree changes.
+// (direct, delegated, triggered and from click()), forms (their values, serialised and reset),
+// data, utilities and tree changes.
 function show(label, value) { console.log(label + ": " + value); }
 show("version", $.fn.jquery);
 show("ready state at load", document.readyState !== "complete");
@@ -33,6 +34,11 @@ $(function () {
   $("input[name=t]").val("w");
   $("select").val("1");
   show("changed values", $("input[name=t]").val() + " " + $("select")[0].selectedIndex);
+  $("input[type=checkbox]").prop("checked", false);
+  show("changed form", $("#f").serialize() + " " + $("input[name=t]").attr("value") + " " + $("#f")[0].outerHTML.match(/value="\w+"|checked|selected/g).join("/"));
+  var resets = 0;
+  $("#f").on("reset", function () { resets++; }).trigger("reset");
+  show("reset", resets + " " + $("#f").serialize() + " " + $("input[type=checkbox]").prop("checked"));
   show("data", $("#main").data("k", 5).data("k") + " " + $("#main").data("role") + " " + $.hasData(document.body));
   show("utilities", $.map([1, 2, 3], function (x) { return x * 2; }).join() + " " + $.extend({ a: 1 }, { b: 2 }).b + " " +
        $.isArray([]) + " " + $.trim("  t ") + " " + $.inArray(2, [1, 2]) + " " + $.type(null));
