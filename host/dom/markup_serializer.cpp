@@ -2,6 +2,8 @@
 
 #include <variant>
 
+#include "host/dom/form_control_state.h"
+
 namespace ombrix::dom {
 namespace {
 
@@ -42,17 +44,40 @@ void AppendEscaped(std::string& out, const std::string& text, bool attribute) {
   }
 }
 
-void AppendStartTag(std::string& out, const Node& element) {
+void AppendAttribute(std::string& out, std::string_view name, const std::string& value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  AppendEscaped(out, value, true);
+  out += '"';
+}
+
+// The attributes that stand for a control's state, as it holds it now.
+void AppendShownState(std::string& out, const Node& control, const ControlState& state) {
+  if (state.value && control.IsElement("input")) AppendAttribute(out, "value", ControlValue(control));
+  if (state.checked && IsChecked(control)) AppendAttribute(out, control.IsElement("option") ? "selected" : "checked", "");
+}
+
+bool IsShownState(const Attribute& attribute, const ControlState& state) {
+  return (state.value && attribute.name == "value") ||
+         (state.checked && (attribute.name == "checked" || attribute.name == "selected"));
+}
+
+void AppendStartTag(std::string& out, const Node& element, bool shown) {
+  const ControlState* state = shown ? element.controlState() : nullptr;
   out += '<';
   out += element.tagName();
   for (const Attribute& attribute : element.attributes()) {
-    out += ' ';
-    out += attribute.name;
-    out += "=\"";
-    AppendEscaped(out, attribute.value, true);
-    out += '"';
+    if (state == nullptr || !IsShownState(attribute, *state)) AppendAttribute(out, attribute.name, attribute.value);
   }
+  if (state) AppendShownState(out, element, *state);
   out += '>';
+}
+
+// A textarea that holds a value of its own shows it in place of its text.
+bool ShowsOwnValue(const Node& element, bool shown) {
+  const ControlState* state = shown ? element.controlState() : nullptr;
+  return state && state->value && element.IsElement("textarea");
 }
 
 // One step of the walk: a node to open, or an element whose end tag is due.
@@ -65,7 +90,7 @@ void AppendChildrenReversed(std::vector<Step>& pending, const Node& node) {
   for (auto it = node.children().rbegin(); it != node.children().rend(); ++it) pending.emplace_back(it->get());
 }
 
-void Serialise(std::string& out, const Node& start, bool includeStart) {
+void Serialise(std::string& out, const Node& start, bool includeStart, bool shown = false) {
   std::vector<Step> pending;
   if (includeStart) {
     pending.emplace_back(&start);
@@ -99,10 +124,14 @@ void Serialise(std::string& out, const Node& start, bool includeStart) {
         }
         break;
       case NodeType::Element:
-        AppendStartTag(out, node);
+        AppendStartTag(out, node, shown);
         if (IsVoid(node)) break;
         pending.emplace_back(EndTag{&node});
-        AppendChildrenReversed(pending, node);
+        if (ShowsOwnValue(node, shown)) {
+          AppendEscaped(out, ControlValue(node), false);
+        } else {
+          AppendChildrenReversed(pending, node);
+        }
         break;
     }
   }
@@ -119,6 +148,12 @@ std::string OuterHtml(const Node& node) {
 std::string InnerHtml(const Node& node) {
   std::string out;
   Serialise(out, node, false);
+  return out;
+}
+
+std::string ShownOuterHtml(const Node& node) {
+  std::string out;
+  Serialise(out, node, true, true);
   return out;
 }
 

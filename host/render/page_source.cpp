@@ -17,7 +17,7 @@ constexpr std::size_t kDrawnDepth = 64;
 
 std::string MarkupOf(const dom::HtmlDocument* document) {
   const dom::Node* root = document ? document->documentElement() : nullptr;
-  return root ? dom::CapMarkupDepth(dom::OuterHtml(*root), kDrawnDepth) : std::string();
+  return root ? dom::CapMarkupDepth(dom::ShownOuterHtml(*root), kDrawnDepth) : std::string();
 }
 
 }  // namespace ombrix::host::render
