@@ -666,6 +666,10 @@ duk_ret_t SetSelected(duk_context* context) {
     SelectOption(*select, &node);
   } else {
     dom::SetChecked(node, selected);
+    // A single select left with no option chosen falls back on its first.
+    const auto options = select && !select->FindAttribute("multiple") ? Options(*select) : std::vector<Node*>();
+    if (!options.empty() && std::none_of(options.begin(), options.end(), [](Node* o) { return dom::IsChecked(*o); }))
+      dom::SetChecked(*options.front(), true);
   }
   return 0;
 }
