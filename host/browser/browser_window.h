@@ -125,6 +125,8 @@ class BrowserWindow final : public BrowserHost {
   // From any thread: the dialogs answered at once (with answerDialogs).
   std::vector<AnsweredDialog> AnsweredDialogs() const { return m_dialogs.Answered(); }
   std::size_t DialogsNotListed() const { return m_dialogs.NotListed(); }
+  // The page's dialogs, for an engine whose pages open theirs on another thread.
+  PageDialogs& pageDialogs() { return m_dialogs; }
 
   // On the window's thread only.
   IWebBrowser2* browser() const { return m_browser.Get(); }

@@ -29,6 +29,8 @@ class PageDialogs {
  public:
   explicit PageDialogs(bool answerAtOnce) : m_answerAtOnce(answerAtOnce) {}
 
+  // Whether dialogs are answered at once; Show and Prompt then run on any thread.
+  bool answersAtOnce() const { return m_answerAtOnce; }
   // On the window's thread: true when the answer is OK.
   bool Show(HWND frame, PageDialogKind kind, std::u16string_view text);
   // On the window's thread: the answer, nothing when cancelled.

@@ -1,5 +1,7 @@
 #include "host/browser/travel_log.h"
 
+#include <algorithm>
+
 namespace ombrix::host {
 
 std::optional<std::u16string> TravelLog::Target(int step) const {
@@ -18,6 +20,16 @@ void TravelLog::Shown(const std::u16string& address, HistoryStep how) {
   }
   if (m_current >= 0 && m_entries[static_cast<std::size_t>(m_current)] == address) return;
   Add(address);
+}
+
+void TravelLog::Assign(std::vector<std::u16string> entries, int current) {
+  if (entries.size() > kMaxEntries) {
+    const auto dropped = static_cast<long>(entries.size() - kMaxEntries);
+    entries.erase(entries.begin(), entries.begin() + dropped);
+    current -= static_cast<int>(dropped);
+  }
+  m_entries = std::move(entries);
+  m_current = m_entries.empty() ? -1 : std::clamp(current, 0, length() - 1);
 }
 
 void TravelLog::Add(const std::u16string& address) {

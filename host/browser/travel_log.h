@@ -32,6 +32,9 @@ class TravelLog {
   std::optional<std::u16string> Target(int step) const;
   // A page was shown at address. Adding the current address again adds no entry.
   void Shown(const std::u16string& address, HistoryStep how);
+  // The log becomes these entries, current at that index: another engine keeps the page's
+  // history, and the window's log follows it.
+  void Assign(std::vector<std::u16string> entries, int current);
   int length() const { return static_cast<int>(m_entries.size()); }
   bool CanGoBack() const { return m_current > 0; }
   bool CanGoForward() const { return m_current + 1 < length(); }

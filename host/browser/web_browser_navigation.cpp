@@ -166,6 +166,12 @@ void WebBrowserObject::RunFragmentNavigation(const std::u16string& url, HistoryS
   if (old != url) m_host->FragmentChanged(*this, old, url);
 }
 
+void WebBrowserObject::FollowMoveWithinPage(const std::u16string& url) {
+  if (Closed() || !m_document) return;
+  m_location = url;
+  dom::DocumentObject::From(m_document.Get())->document().SetUrl(url);
+}
+
 void WebBrowserObject::RunNavigation(NavigationRequest request) {
   if (Closed()) return;
   com::ComPtr<IWebBrowser2> keepAlive(this);
@@ -173,7 +179,7 @@ void WebBrowserObject::RunNavigation(NavigationRequest request) {
   if (IsPseudoAddress(requested)) return RunPseudoAddress(requested);
   const std::u16string url =
       inet::CombineUrl(m_location.empty() ? requested : m_location, requested, ICU_NO_ENCODE).value_or(requested);
-  if (m_document && !request.post && IsFragmentNavigation(m_location, url, request.how))
+  if (m_document && !request.post && !request.shownByEngine && IsFragmentNavigation(m_location, url, request.how))
     return RunFragmentNavigation(url, request.how);
 
   auto before = EventArguments::BeforeNavigate2(AsDispatch(), url);
@@ -183,11 +189,12 @@ void WebBrowserObject::RunNavigation(NavigationRequest request) {
 
   m_readyState = READYSTATE_LOADING;
   FireTopEvent(DISPID_DOWNLOADBEGIN, EventArguments());
-  const LoadedResource loaded = url == u"about:blank" ? LoadedResource{0, 200, "", "text/html"}
-                                                      : m_host->Load(std::u16string(WithoutFragment(url)),
-                                                                     request.post ? &*request.post : nullptr);
+  const LoadedResource loaded = url == u"about:blank" || request.shownByEngine
+                                    ? LoadedResource{0, 200, "", "text/html"}
+                                    : m_host->Load(std::u16string(WithoutFragment(url)),
+                                                   request.post ? &*request.post : nullptr);
   if (Closed()) return;
-  if (loaded.ok() && IsFileDownload(url, loaded)) {
+  if (loaded.ok() && !request.shownByEngine && IsFileDownload(url, loaded)) {
     auto download = EventArguments::FileDownload(false);
     FireOwnEvent(DISPID_FILEDOWNLOAD, std::move(download));
     m_readyState = m_document ? READYSTATE_COMPLETE : READYSTATE_UNINITIALIZED;

@@ -90,11 +90,17 @@ class WebBrowserObject : public com::ComObjectRoot<com::ApartmentThreaded>,
     std::u16string url;  // absolute, or relative to the page shown
     HistoryStep how;
     std::optional<PostBody> post;  // a form's data sent with POST
+    // Another engine's page went there on its own (a script, a form, its history): the
+    // events follow, with nothing to load; the engine gives the document its content.
+    bool shownByEngine = false;
   };
   // A navigation a page asked for (location, forms): queued like Navigate, except that a
   // page from the network may not lead to a file: address, which it is told the way a
   // refused load is.
   void NavigateFromPage(NavigationRequest request);
+  // Another engine's page moved within its document (a fragment, history.pushState): the
+  // address changes, nothing else.
+  void FollowMoveWithinPage(const std::u16string& url);
   // Moves step entries in the window's travel log (0 reloads); nothing past its ends.
   bool Travel(int step);
   TravelLog& travelLog() { return Top().m_travelLog; }

@@ -1,16 +1,22 @@
 #include "host/chromium/chromium_page_engine.h"
 
 #include <algorithm>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "host/browser/browser_window.h"
 #include "host/browser/web_browser_object.h"
 #include "host/chromium/chromium_page_window.h"
 #include "host/chromium/chromium_remote_object.h"
+#include "host/chromium/document_change_script.h"
+#include "host/chromium/live_document.h"
+#include "host/chromium/navigation_history.h"
+#include "host/chromium/page_dialog_answer.h"
 #include "host/chromium/native_object_properties.h"
 #include "host/chromium/native_object_script.h"
 #include "host/chromium/page_timer_script.h"
 #include "host/debug/debug_service.h"
+#include "host/dom/document_object.h"
 #include "host/script/host_com_module.h"
 #include "platform/base/text_conversion.h"
 #include "platform/base/thread.h"
@@ -97,6 +103,7 @@ ChromiumPageEngine::ChromiumPageEngine(BrowserWindow& window, std::shared_ptr<Ch
   m_browser->Send("Network.enable", "{}", [](DevToolsReply) {});
   m_browser->Send("Runtime.addBinding", Dump(json{{"name", kNativeCallBinding}}), [](DevToolsReply) {});
   m_browser->Send("Runtime.addBinding", Dump(json{{"name", kTimerBinding}}), [](DevToolsReply) {});
+  m_browser->Send("Runtime.addBinding", Dump(json{{"name", kDocumentChangeBinding}}), [](DevToolsReply) {});
   m_session->Enable();
   m_browser->Send("Debugger.setBlackboxPatterns",
                   Dump(json{{"patterns", json::array({"^" + std::string(kHostScriptUrl) + "$"})}}), [](DevToolsReply) {});
@@ -141,17 +148,24 @@ void ChromiumPageEngine::HandleEvent(const std::string& method, const std::strin
   if (method == "Debugger.resumed") m_view.AfterPostedMessages([activity = m_activity] { activity->PauseEnded(); });
   if (method.starts_with("Debugger.") || method == "Runtime.exceptionThrown") return m_session->HandleEvent(method, params);
   if (method == "Runtime.bindingCalled") {
-    const json parsed = json::parse(params, nullptr, false);
-    if (!parsed.is_object() || parsed.value("name", "") != kNativeCallBinding) return;
-    m_window.PostTask([this, payload = parsed.value("payload", ""), contextId = parsed.value("executionContextId", 0)] {
-      if (!m_closed) DeliverCall(payload, contextId);
-    });
+    HandleBinding(params);
   } else if (method == "Page.loadEventFired") {
     {
       std::lock_guard lock(m_load->mutex);
-      m_load->loaded = true;
+      m_load->loadedAt = m_load->committed;
     }
     m_load->changed.notify_all();
+  } else if (method == "Page.frameNavigated") {
+    MainFrameNavigated(params);
+  } else if (method == "Page.navigatedWithinDocument") {
+    const json parsed = json::parse(params, nullptr, false);
+    if (!parsed.is_object() || !IsMainFrame(parsed.value("frameId", ""))) return;
+    m_window.PostTask([this, url = Utf8ToWide(parsed.value("url", ""))] {
+      WebBrowserObject* top = m_closed ? nullptr : WebBrowserObject::From(m_window.browser());
+      if (top == nullptr) return;
+      top->FollowMoveWithinPage(url);
+      FollowNavigationHistory(*m_browser, top->travelLog());
+    });
   } else if (method == "Page.screencastFrame") {
     const json parsed = json::parse(params, nullptr, false);
     const int frame = parsed.is_object() ? parsed.value("sessionId", 0) : 0;
@@ -160,116 +174,141 @@ void ChromiumPageEngine::HandleEvent(const std::string& method, const std::strin
       if (!m_closed) m_view.FrameDrawn();
     });
   } else if (method == "Page.javascriptDialogOpening") {
-    // Nobody sits at a headless browser: its dialogs are answered at once.
-    m_browser->Send("Page.handleJavaScriptDialog", R"({"accept": true})", [](DevToolsReply) {});
+    HandleDialog(params);
   }
 }
 
-void ChromiumPageEngine::DeliverCall(const std::string& payload, int contextId) {
-  const json call = json::parse(payload, nullptr, false);
-  if (!call.is_object()) return;
+void ChromiumPageEngine::HandleBinding(const std::string& params) {
+  const json parsed = json::parse(params, nullptr, false);
+  if (!parsed.is_object()) return;
+  const std::string name = parsed.value("name", "");
+  if (name == kDocumentChangeBinding) return DocumentChanged(parsed.value("payload", ""));
+  if (name != kNativeCallBinding) return;
+  m_window.PostTask([this, payload = parsed.value("payload", ""), contextId = parsed.value("executionContextId", 0)] {
+    if (!m_closed) DeliverCall(payload, contextId);
+  });
+}
+
+void ChromiumPageEngine::HandleDialog(const std::string& params) {
+  PageDialogs& dialogs = m_window.pageDialogs();
+  const auto answer = [browser = m_browser](const std::string& command) {
+    browser->Send("Page.handleJavaScriptDialog", command, [](DevToolsReply) {});
+  };
+  // Unattended, the window's thread may be waiting for the page that waits for this answer.
+  if (dialogs.answersAtOnce()) return answer(AnswerPageDialog(dialogs, nullptr, params));
+  m_window.PostTask([this, answer, params] {
+    answer(m_closed ? R"({"accept": false})" : AnswerPageDialog(m_window.pageDialogs(), m_window.frameWindow(), params));
+  });
+}
+
+void ChromiumPageEngine::MainFrameNavigated(const std::string& params) {
+  const json parsed = json::parse(params, nullptr, false);
+  const json frame = parsed.is_object() ? parsed.value("frame", json::object()) : json::object();
+  if (!frame.is_object() || frame.contains("parentId")) return;
+  const std::u16string url = Utf8ToWide(frame.value("url", ""));
+  unsigned long navigation = 0;
+  {
+    std::lock_guard lock(m_load->mutex);
+    m_load->mainFrame = frame.value("id", "");
+    navigation = ++m_load->committed;
+    if (std::exchange(m_load->ownNavigation, false)) return;
+  }
+  m_load->changed.notify_all();
+  m_window.PostTask([this, url, navigation] {
+    if (!m_closed) FollowPage(url, navigation);
+  });
+}
+
+bool ChromiumPageEngine::IsMainFrame(const std::string& frameId) const {
+  std::lock_guard lock(m_load->mutex);
+  return !frameId.empty() && frameId == m_load->mainFrame;
+}
+
+void ChromiumPageEngine::DocumentChanged(const std::string& payload) {
+  const json parsed = json::parse(payload, nullptr, false);
   std::vector<int> path;
-  for (const json& index : call.value("frame", json::array()))
+  for (const json& index : parsed.is_array() ? parsed : json::array())
     if (index.is_number_integer()) path.push_back(index.get<int>());
-  ChromiumPageWindow* window = WindowAt(path);
-  const std::u16string objectName = Utf8ToWide(call.value("object", ""));
-  com::ComPtr<IDispatch> object = window ? window->NativeObject(objectName) : nullptr;
-  if (!object && !m_windows.empty()) object = WindowAt({}) ? WindowAt({})->NativeObject(objectName) : nullptr;
-  if (!object) return;
-  std::u16string method = Utf8ToWide(call.value("method", ""));
-  LPOLESTR names[] = {method.data()};
-  DISPID id = DISPID_UNKNOWN;
-  if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, 0, &id))) return;
-  const json args = call.value("args", json::array());
-  std::vector<VARIANT> values(args.size());
-  // Arguments go in reverse order.
-  for (std::size_t i = 0; i < args.size(); ++i)
-    VariantFromDescription(Dump(args[i]), m_objects, contextId, &values[args.size() - 1 - i]);
-  DISPPARAMS params{values.data(), nullptr, static_cast<UINT>(values.size()), 0};
-  VARIANT result;
-  VariantInit(&result);
-  object->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
-  VariantClear(&result);
-  for (VARIANT& value : values) VariantClear(&value);
-}
-
-ChromiumPageWindow* ChromiumPageEngine::WindowAt(const std::vector<int>& path) const {
-  IWebBrowser2* top = m_window.browser();
-  if (top == nullptr) return nullptr;
-  WebBrowserObject* browser = WebBrowserObject::From(top);
-  for (int index : path) {
-    if (index < 0 || static_cast<std::size_t>(index) >= browser->frames().size()) return nullptr;
-    browser = WebBrowserObject::From(browser->frames()[static_cast<std::size_t>(index)].Get());
+  {
+    std::lock_guard lock(m_staleMutex);
+    if (!m_staleDocuments.insert(path).second) return;
   }
-  const auto it = std::find_if(m_windows.begin(), m_windows.end(), [&](ChromiumPageWindow* w) { return w->browser() == browser; });
-  return it == m_windows.end() ? nullptr : *it;
+  m_window.PostTask([this, path] {
+    {
+      std::lock_guard lock(m_staleMutex);
+      m_staleDocuments.erase(path);
+    }
+    if (!m_closed && m_live) ShowLiveDocument(path);
+  });
 }
 
-com::ComPtr<IHTMLWindow2> ChromiumPageEngine::CreatePageWindow(WebBrowserObject& browser, IHTMLDocument2* document) {
-  com::ComPtr<com::ComObject<ChromiumPageWindow>> window;
-  if (FAILED(com::ComObject<ChromiumPageWindow>::Create(hostComModule(), &window, *this, browser, document))) return nullptr;
-  // A new top-level page: what the add-on puts on it now is for that page, before it runs.
-  if (browser.parentBrowser() == nullptr) m_live = false;
-  m_windows.push_back(window.Get());
-  return com::ComPtr<IHTMLWindow2>(window.Get());
-}
-
-void ChromiumPageEngine::WindowClosed(ChromiumPageWindow& window) {
-  m_windows.erase(std::remove(m_windows.begin(), m_windows.end(), &window), m_windows.end());
-}
-
-void ChromiumPageEngine::ClosePageWindow(IHTMLWindow2* window) { ChromiumPageWindow::From(window)->Close(); }
-
-void ChromiumPageEngine::RunPageScripts(WebBrowserObject& browser) {
-  // Frames are loaded by chromium with their page.
-  if (browser.parentBrowser() == nullptr) Navigate(browser.location());
-}
-
-void ChromiumPageEngine::RunAddressScript(WebBrowserObject& browser, const std::u16string& code) {
-  if (browser.pageWindow() != nullptr) RunScript(*ChromiumPageWindow::From(browser.pageWindow()), code);
-}
-
-void ChromiumPageEngine::PutNativeObject(ChromiumPageWindow& window, const std::u16string& name, IDispatch* object) {
-  AddPageScript(window, DefineNativeObjectScript(WideToUtf8(name), NativeObjectProperties(object)));
-}
-
-void ChromiumPageEngine::RunScript(ChromiumPageWindow& window, const std::u16string& code) {
-  AddPageScript(window, WideToUtf8(code));
-}
-
-void ChromiumPageEngine::AddPageScript(ChromiumPageWindow& window, const std::string& script) {
-  if (m_closed || window.browser() == nullptr) return;
-  const bool top = window.browser()->parentBrowser() == nullptr;
-  if (!m_live) {
-    if (top) m_pageScripts.push_back(script);
-    return;
-  }
-  const json command = {{"expression", ScriptInFrame(FramePath(*window.browser()), script)}};
-  m_browser->Send("Runtime.evaluate", Dump(command), [](DevToolsReply) {});
-}
-
-void ChromiumPageEngine::Navigate(const std::u16string& url) {
+void ChromiumPageEngine::InstallPageScripts() {
   for (const std::string& identifier : m_installed)
     m_browser->Send("Page.removeScriptToEvaluateOnNewDocument", Dump(json{{"identifier", identifier}}), [](DevToolsReply) {});
   m_installed.clear();
-  m_pageScripts.insert(m_pageScripts.begin(), {PageTimerScript(), NativeObjectsScript()});
+  m_pageScripts.insert(m_pageScripts.begin(), {PageTimerScript(), NativeObjectsScript(), DocumentChangeScript()});
   for (const std::string& script : m_pageScripts) {
     const DevToolsReply added = m_browser->Call("Page.addScriptToEvaluateOnNewDocument", Dump(json{{"source", script}}));
     if (added.ok) m_installed.push_back(json::parse(added.result).value("identifier", ""));
   }
   m_pageScripts.clear();
-  {
-    std::lock_guard lock(m_load->mutex);
-    m_load->loaded = false;
-    m_load->interrupted = false;
-  }
   m_live = true;
   m_view.PageShown();
-  const DevToolsReply navigated = m_browser->Call("Page.navigate", Dump(json{{"url", WideToUtf8(url)}}), m_loadLimit);
-  if (!navigated.ok || json::parse(navigated.result).contains("errorText")) return;
+}
+
+void ChromiumPageEngine::Navigate(const std::u16string& url) {
+  InstallPageScripts();
+  unsigned long navigation = 0;
+  {
+    std::lock_guard lock(m_load->mutex);
+    m_load->interrupted = false;
+    m_load->ownNavigation = true;
+    navigation = m_load->committed + 1;
+  }
+  const std::string address = WideToUtf8(url);
+  // Chromium's blank start page is no page of the person's: the first one takes its place in
+  // the history (a page on the network may replace it; a file may not).
+  const bool replaceStart = !std::exchange(m_started, true) && !address.starts_with("file:");
+  const DevToolsReply navigated =
+      replaceStart ? m_browser->Call("Runtime.evaluate", Dump(json{{"expression", "location.replace(" + Dump(json(address)) + ")"}}), m_loadLimit)
+                   : m_browser->Call("Page.navigate", Dump(json{{"url", address}}), m_loadLimit);
+  if (!navigated.ok || json::parse(navigated.result, nullptr, false).contains("errorText")) {
+    std::lock_guard lock(m_load->mutex);
+    m_load->ownNavigation = false;
+    return;
+  }
+  WaitForLoad(navigation);
+  ShowLivePage();
+}
+
+void ChromiumPageEngine::FollowPage(const std::u16string& url, unsigned long navigation) {
+  WebBrowserObject* top = WebBrowserObject::From(m_window.browser());
+  if (top == nullptr) return;
+  WebBrowserObject::NavigationRequest request(url);
+  request.shownByEngine = true;
+  m_following = navigation;
+  top->RunNavigation(std::move(request));
+  m_following = 0;
+}
+
+// The page's document has run the scripts installed for the one before, which the add-on put
+// there the same way: those it puts now are for the pages after it.
+void ChromiumPageEngine::ShowFollowedPage() {
+  InstallPageScripts();
+  {
+    std::lock_guard lock(m_load->mutex);
+    m_load->interrupted = false;
+  }
+  WaitForLoad(m_following);
+  ShowLivePage();
+}
+
+void ChromiumPageEngine::WaitForLoad(unsigned long navigation) {
   LoadState& load = *m_load;
   std::unique_lock lock(load.mutex);
-  load.changed.wait_for(lock, m_loadLimit, [&load] { return load.loaded || load.interrupted; });
+  load.changed.wait_for(lock, m_loadLimit, [&load, navigation] {
+    return load.loadedAt >= navigation || load.committed > navigation || load.interrupted;
+  });
   if (load.interrupted) {
     load.changed.wait_for(lock, kTerminationWait, [&load] { return load.terminated; });
     return;
@@ -282,6 +321,23 @@ void ChromiumPageEngine::Navigate(const std::u16string& url) {
                   R"js({"expression": "new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))",
                         "awaitPromise": true})js",
                   m_loadLimit);
+}
+
+void ChromiumPageEngine::ShowLivePage() {
+  WebBrowserObject* top = WebBrowserObject::From(m_window.browser());
+  if (top == nullptr) return;
+  ShowLiveDocument({});
+  FollowNavigationHistory(*m_browser, top->travelLog());
+}
+
+void ChromiumPageEngine::ShowLiveDocument(const std::vector<int>& path) {
+  ChromiumPageWindow* window = WindowAt(path);
+  if (window == nullptr || window->browser() == nullptr || window->browser()->document() == nullptr) return;
+  const std::optional<std::string> markup = ReadLiveMarkup(*m_browser, path);
+  // The window may have gone meanwhile.
+  window = WindowAt(path);
+  if (!markup || window == nullptr || window->browser()->document() == nullptr) return;
+  ShowLiveMarkup(*dom::DocumentObject::From(window->browser()->document()), *markup);
 }
 
 }  // namespace ombrix::host::chromium

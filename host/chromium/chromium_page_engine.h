@@ -1,7 +1,11 @@
-// The pages of a browser window, run by chromium. The window's browser objects load and parse
-// each page as always (their documents, frames and events are the host's); when the top-level
-// page's scripts are due, chromium navigates to it with what the add-on put on the windows
-// installed first (its native objects and the scripts it ran), and its frames load there. The
+// The pages of a browser window, run by chromium. The window's browser objects fire the
+// navigation events as always; when the top-level page's scripts are due, chromium navigates to
+// it with what the add-on put on the windows installed first (its native objects and the
+// scripts it ran), and its frames load there. The host's documents hold what chromium's live
+// documents hold (live_document.h), again after each change the page's scripts make. A page
+// that goes elsewhere on its own (a script, a form, its history) is followed: the window's
+// browser fires the events of that navigation and shows chromium's page, whose history the
+// window's travel log keeps. Dialogs are answered through the window's (page_dialog_answer.h). The
 // page's calls of native objects come through a binding and are made on the window's thread,
 // in order, while the renderer goes on; its scripts and breaks reach the debugging service
 // through a ChromiumScriptSession on the window's thread.
@@ -13,6 +17,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,11 +61,26 @@ class ChromiumPageEngine final : public PageEngine {
 
  private:
   void HandleEvent(const std::string& method, const std::string& params);
+  void HandleBinding(const std::string& params);
+  void HandleDialog(const std::string& params);
+  void MainFrameNavigated(const std::string& params);
+  bool IsMainFrame(const std::string& frameId) const;
+  void DocumentChanged(const std::string& payload);
   void DeliverCall(const std::string& payload, int contextId);
   ChromiumPageWindow* WindowAt(const std::vector<int>& path) const;
   // Scripts for the top-level page go in before it loads; then into its frame, now.
   void AddPageScript(ChromiumPageWindow& window, const std::string& script);
   void Navigate(const std::u16string& url);
+  // The top-level page went to url on its own: the window's browser follows it there.
+  void FollowPage(const std::u16string& url, unsigned long navigation);
+  void ShowFollowedPage();
+  void InstallPageScripts();
+  // Waits for the load event of that navigation's page (or an interrupt, or the page going on
+  // elsewhere), then for its first frames.
+  void WaitForLoad(unsigned long navigation);
+  // The host's documents of the page and its frames become chromium's, and so does the log.
+  void ShowLivePage();
+  void ShowLiveDocument(const std::vector<int>& path);
 
   BrowserWindow& m_window;
   std::shared_ptr<ChromiumBrowser> m_browser;
@@ -73,12 +93,19 @@ class ChromiumPageEngine final : public PageEngine {
   std::vector<std::string> m_pageScripts;     // for the next top-level page, in order
   std::vector<std::string> m_installed;       // the identifiers of the scripts installed
   bool m_live = false;                        // the top-level page runs in chromium
+  bool m_started = false;                     // chromium has left its blank start page
+  unsigned long m_following = 0;              // the navigation of chromium's the window follows
   bool m_closed = false;
+  std::mutex m_staleMutex;
+  std::set<std::vector<int>> m_staleDocuments;  // by frame path; a refresh of each is queued
   // Shared with the replies that may come after the engine has gone.
   struct LoadState {
     std::mutex mutex;
     std::condition_variable changed;
-    bool loaded = false;
+    unsigned long committed = 0;  // the top-level frame's navigations so far
+    unsigned long loadedAt = 0;   // the navigation whose page fired its load event last
+    bool ownNavigation = false;  // the next main-frame navigation is the engine's own
+    std::string mainFrame;       // the top-level frame's id, from its first navigation
     bool interrupted = false;
     bool terminated = false;
   };

@@ -50,6 +50,10 @@ std::vector<std::string> BrowserArguments(const std::filesystem::path& executabl
                                         "--disable-background-networking",
                                         "--disable-component-update",
                                         "--disable-sync",
+                                        // A page gone back to runs again, as in the browsers
+                                        // the add-on was written for, instead of coming back
+                                        // from a cache as it was left.
+                                        "--disable-back-forward-cache",
                                         // Its crash handler would leave the group and share a
                                         // database in the user's home with every other chromium.
                                         "--disable-breakpad"};

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/chromium/frame_path_script.h"
+
 namespace ombrix::host::chromium {
 
 std::string NativeObjectsScript() {
@@ -12,18 +14,7 @@ std::string NativeObjectsScript() {
   delete globalThis.console;
   var held = new Map();
   var nextId = 1;
-  function framePath() {
-    var path = [];
-    try {
-      for (var w = window; w !== w.parent; w = w.parent) {
-        var frames = w.parent.frames, i = 0;
-        while (i < frames.length && frames[i] !== w) i++;
-        path.unshift(i);
-      }
-    } catch (e) {}
-    return path;
-  }
-  function text(v) {
+)js" + kFramePathFunction + R"js(  function text(v) {
     try { return String(v); } catch (e) { return Object.prototype.toString.call(v); }
   }
   function isArrayLike(v) {
