@@ -242,6 +242,91 @@ void ChromiumPageEngine::DocumentChanged(const std::string& payload) {
   });
 }
 
+void ChromiumPageEngine::DeliverCall(const std::string& payload, int contextId) {
+  const json call = json::parse(payload, nullptr, false);
+  if (!call.is_object()) return;
+  std::vector<int> path;
+  for (const json& index : call.value("frame", json::array()))
+    if (index.is_number_integer()) path.push_back(index.get<int>());
+  ChromiumPageWindow* window = WindowAt(path);
+  const std::u16string objectName = Utf8ToWide(call.value("object", ""));
+  com::ComPtr<IDispatch> object = window ? window->NativeObject(objectName) : nullptr;
+  if (!object && !m_windows.empty()) object = WindowAt({}) ? WindowAt({})->NativeObject(objectName) : nullptr;
+  if (!object) return;
+  std::u16string method = Utf8ToWide(call.value("method", ""));
+  LPOLESTR names[] = {method.data()};
+  DISPID id = DISPID_UNKNOWN;
+  if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, 0, &id))) return;
+  const json args = call.value("args", json::array());
+  std::vector<VARIANT> values(args.size());
+  // Arguments go in reverse order.
+  for (std::size_t i = 0; i < args.size(); ++i)
+    VariantFromDescription(Dump(args[i]), m_objects, contextId, &values[args.size() - 1 - i]);
+  DISPPARAMS params{values.data(), nullptr, static_cast<UINT>(values.size()), 0};
+  VARIANT result;
+  VariantInit(&result);
+  object->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
+  VariantClear(&result);
+  for (VARIANT& value : values) VariantClear(&value);
+}
+
+ChromiumPageWindow* ChromiumPageEngine::WindowAt(const std::vector<int>& path) const {
+  IWebBrowser2* top = m_window.browser();
+  if (top == nullptr) return nullptr;
+  WebBrowserObject* browser = WebBrowserObject::From(top);
+  for (int index : path) {
+    if (index < 0 || static_cast<std::size_t>(index) >= browser->frames().size()) return nullptr;
+    browser = WebBrowserObject::From(browser->frames()[static_cast<std::size_t>(index)].Get());
+  }
+  const auto it = std::find_if(m_windows.begin(), m_windows.end(), [&](ChromiumPageWindow* w) { return w->browser() == browser; });
+  return it == m_windows.end() ? nullptr : *it;
+}
+
+com::ComPtr<IHTMLWindow2> ChromiumPageEngine::CreatePageWindow(WebBrowserObject& browser, IHTMLDocument2* document) {
+  com::ComPtr<com::ComObject<ChromiumPageWindow>> window;
+  if (FAILED(com::ComObject<ChromiumPageWindow>::Create(hostComModule(), &window, *this, browser, document))) return nullptr;
+  // A new top-level page: what the add-on puts on it now is for that page, before it runs.
+  if (browser.parentBrowser() == nullptr) m_live = false;
+  m_windows.push_back(window.Get());
+  return com::ComPtr<IHTMLWindow2>(window.Get());
+}
+
+void ChromiumPageEngine::WindowClosed(ChromiumPageWindow& window) {
+  m_windows.erase(std::remove(m_windows.begin(), m_windows.end(), &window), m_windows.end());
+}
+
+void ChromiumPageEngine::ClosePageWindow(IHTMLWindow2* window) { ChromiumPageWindow::From(window)->Close(); }
+
+void ChromiumPageEngine::RunPageScripts(WebBrowserObject& browser) {
+  // Frames are loaded by chromium with their page.
+  if (browser.parentBrowser() != nullptr) return;
+  if (m_following != 0) return ShowFollowedPage();
+  Navigate(browser.location());
+}
+
+void ChromiumPageEngine::RunAddressScript(WebBrowserObject& browser, const std::u16string& code) {
+  if (browser.pageWindow() != nullptr) RunScript(*ChromiumPageWindow::From(browser.pageWindow()), code);
+}
+
+void ChromiumPageEngine::PutNativeObject(ChromiumPageWindow& window, const std::u16string& name, IDispatch* object) {
+  AddPageScript(window, DefineNativeObjectScript(WideToUtf8(name), NativeObjectProperties(object)));
+}
+
+void ChromiumPageEngine::RunScript(ChromiumPageWindow& window, const std::u16string& code) {
+  AddPageScript(window, WideToUtf8(code));
+}
+
+void ChromiumPageEngine::AddPageScript(ChromiumPageWindow& window, const std::string& script) {
+  if (m_closed || window.browser() == nullptr) return;
+  const bool top = window.browser()->parentBrowser() == nullptr;
+  if (!m_live) {
+    if (top) m_pageScripts.push_back(script);
+    return;
+  }
+  const json command = {{"expression", ScriptInFrame(FramePath(*window.browser()), script)}};
+  m_browser->Send("Runtime.evaluate", Dump(command), [](DevToolsReply) {});
+}
+
 void ChromiumPageEngine::InstallPageScripts() {
   for (const std::string& identifier : m_installed)
     m_browser->Send("Page.removeScriptToEvaluateOnNewDocument", Dump(json{{"identifier", identifier}}), [](DevToolsReply) {});

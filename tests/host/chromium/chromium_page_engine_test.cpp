@@ -1,5 +1,6 @@
 // The chromium engine in a browser window, in-process, on pages of the local test server:
-// the navigation events are the built-in engine's, calls of a native object put on the
+// the navigation events are the built-in engine's, also of a page that goes elsewhere on its
+// own, the host's documents hold what the page's scripts made of them, calls of a native object put on the
 // window reach it in order with their arguments as automation values, without holding up
 // the page, and its scripts' errors, syntax errors and evaluations reach the debugging
 // service with their frames.
@@ -17,6 +18,7 @@
 #include "host/debug/debug_service.h"
 #include "host/script/engine_text.h"
 #include "host/script/host_com_module.h"
+#include "host/settle/settle_wait.h"
 #include "platform/base/text_conversion.h"
 #include "platform/com/dispatch_ex.h"
 #include "platform/com/object.h"
@@ -239,6 +241,73 @@ TEST_F(ChromiumPage, NavigationEventsAreTheBuiltInEnginesForThePageAndEachFrame)
     Open(Options(), m_fixture.HttpUrl(page));
     EXPECT_EQ(Events(), builtIn) << page;
     Close();
+  }
+}
+
+// What the host's document of the top-level page tells: its address, its title and the markup
+// of its body.
+std::string DocumentFacts(IWebBrowser2* browser) {
+  com::ComPtr<IDispatch> dispatch;
+  com::ComPtr<IHTMLDocument2> document;
+  if (FAILED(browser->get_Document(dispatch.ReleaseAndGetAddressOf())) || !dispatch ||
+      FAILED(dispatch->QueryInterface(IID_PPV_ARGS(document.ReleaseAndGetAddressOf()))))
+    return "no document";
+  const auto text = [](BSTR value) {
+    std::string out = WideToUtf8(std::u16string(value ? value : u"", SysStringLen(value)));
+    SysFreeString(value);
+    return out;
+  };
+  BSTR url = nullptr, title = nullptr, body = nullptr;
+  document->get_URL(&url);
+  document->get_title(&title);
+  com::ComPtr<IHTMLElement> element;
+  if (SUCCEEDED(document->get_body(element.ReleaseAndGetAddressOf())) && element) element->get_outerHTML(&body);
+  return text(url) + " | " + text(title) + " | " + text(body);
+}
+
+// Waits until the window's page has settled: its load, its timers, the window's tasks.
+void WaitForSettled(BrowserWindow& window) {
+  ASSERT_TRUE(WaitForSettledPage(window, SettleRules{}, SettleClock::now() + 2 * kAnswerBound, [] { return true; }));
+}
+
+struct PageCase {
+  const char* name;
+  const char* path;
+  std::string body;  // of the page's BODY element
+};
+
+const PageCase kChangingPages[] = {
+    {"a script adds an element and sets the title", "/added.html",
+     "<p>first</p><script>var p = document.createElement('p'); p.id = 'added'; p.appendChild(document.createTextNode('new'));"
+     "document.body.appendChild(p); document.title = 'changed';</script>"},
+    {"a timer changes the page after its load", "/later.html",
+     "<div id='d'>old</div><script>onload = function () { setTimeout(function () {"
+     "document.getElementById('d').setAttribute('class', 'done'); document.getElementById('d').firstChild.nodeValue = 'new';"
+     "document.title = 'later'; }, 20); };</script>"},
+    {"a page that goes elsewhere after its load", "/leaving.html",
+     "<script>onload = function () { setTimeout(function () { location.href = 'arrived.html'; }, 0); };</script>"},
+};
+
+// The same page gives the same events and ends with the same document in both engines.
+TEST_F(ChromiumPage, ThePagesDocumentAndEventsAreAsInTheBuiltInEngineAfterItsScriptsChangedThem) {
+  m_fixture.server().ServeText("/arrived.html", "text/html",
+                               "<html><head><title>arrived</title></head><body><p>here</p></body></html>");
+  for (const PageCase& page : kChangingPages) {
+    m_fixture.server().ServeText(page.path, "text/html",
+                                 "<html><head><title>t</title></head><body>" + page.body + "</body></html>");
+    const std::u16string url = Utf8ToWide(m_fixture.server().Url(page.path));
+    std::vector<std::string> facts, events;
+    for (const bool chromium : {false, true}) {
+      Open(chromium ? Options() : BrowserOptions{}, url);
+      WaitForSettled(*m_window);
+      std::string document;
+      m_window->Run([&] { document = DocumentFacts(m_window->browser()); });
+      facts.push_back(document);
+      events.push_back(testing::PrintToString(Events()));
+      Close();
+    }
+    EXPECT_EQ(facts[1], facts[0]) << page.name;
+    EXPECT_EQ(events[1], events[0]) << page.name;
   }
 }
 

@@ -1,9 +1,9 @@
-// Navigation as `ombrix run` reports it, on pages of the local test server: forms sent with
-// GET and POST, with what scripts changed and reset, on each engine (chromium, where installed, shows what a browser does); on the
-// built-in engine the history object and moves to fragments, a page from the network refused
-// a file: address, the page's confirm and prompt answered with OK and listed, and the
-// windows it opened (the chromium engine keeps its own travel log, which starts at its blank
-// page, and the report's lists are the host's).
+// Navigation as `ombrix run` reports it, on pages of the local test server: on each engine
+// (chromium, where installed, shows what a browser does) forms sent with GET and POST, with
+// what scripts changed and reset, the history object and moves to fragments after the page's
+// load, the page's dialogs answered with OK and listed, and the document list holding what
+// scripts added; on the built-in engine the same moves while the page loads (chromium replaces
+// the entry then), a page from the network refused a file: address, and the windows it opened.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,12 +47,43 @@ struct Case {
 // Each case on a page of its own: the server answers a path with what it was first given.
 std::string PageOf(const char* stem, std::size_t index) { return "/" + std::string(stem) + std::to_string(index) + ".html"; }
 
+// The cookie (kept while the run lasts) counts the visits, so each one knows its step.
+const std::string kVisits =
+    "var visit = +((document.cookie.match(/visit=(\\d+)/) || [0, 0])[1]) + 1;"
+    "document.cookie = 'visit=' + visit + '; path=/';"
+    "console.log('visit ' + visit + ' at ' + (location.search + location.hash || '-') + ' of ' + history.length);";
+
+TEST_P(RunNavigation, ReportsWhereScriptsLedThePageAfterItsLoad) {
+  const Case cases[] = {
+      {"history walks back and forward",
+       "onload = function () { setTimeout(function () {"
+       "  if (visit == 1) location.href = location.pathname + '?2';"
+       "  if (visit == 2) location.href = location.pathname + '?3';"
+       "  if (visit == 3) history.go(-2);"
+       "  if (visit == 4) history.forward();"
+       "}, 0); };",
+       {R"(.html?2", "settled": true)", R"("console": [{"level": 1, "text": "visit 5 at ?2 of 3"}])"}},
+      {"a fragment keeps the page and its scripts",
+       "var state = 'kept'; onhashchange = function (e) {"
+       "  console.log('hash', String(e.oldURL == location.href.split('#')[0]), String(e.newURL == location.href), location.hash,"
+       "              state, history.length); };"
+       "onload = function () { setTimeout(function () { if (visit == 1) location.hash = 'two'; }, 0); };",
+       {R"(.html#two", "settled": true)", R"("text": "hash true true #two kept 2")", R"("text": "visit 1 at - of 1")"}},
+      {"a replaced entry leaves the history as long", "onload = function () { setTimeout(function () {"
+       "  if (visit == 1) location.replace('?replaced'); }, 0); };",
+       {R"(.html?replaced", "settled": true)", R"("text": "visit 2 at ?replaced of 1")"}},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    Serve(PageOf("loaded", i), kVisits + cases[i].script);
+    const ChildResult result = Run(PageOf("loaded", i));
+    EXPECT_EQ(result.exitCode, 0) << cases[i].name << result.output;
+    for (const std::string& piece : cases[i].expected)
+      EXPECT_NE(result.output.find(piece), std::string::npos) << cases[i].name << ": " << piece << "\n" << result.output;
+  }
+}
+
 TEST_P(BuiltinRunNavigation, ReportsWhereScriptsLedThePage) {
-  // The cookie (kept while the run lasts) counts the visits, so each one knows its step.
-  const std::string visits =
-      "var visit = +((document.cookie.match(/visit=(\\d+)/) || [0, 0])[1]) + 1;"
-      "document.cookie = 'visit=' + visit + '; path=/';"
-      "console.log('visit ' + visit + ' at ' + (location.search + location.hash || '-') + ' of ' + history.length);";
+  const std::string& visits = kVisits;
   const Case cases[] = {
       {"history walks back and forward",
        "if (visit == 1) location.href = location.pathname + '?2';"
@@ -129,6 +160,33 @@ TEST_P(RunNavigation, FormsSendTheirNamedControls) {
   }
 }
 
+TEST_P(RunNavigation, DialogsAreAnsweredWithOkAndListed) {
+  Serve("/dialogs.html",
+        "alert('Hello'); var sure = confirm('Sure?'); var name = prompt('Your name?', 'Ann'); var none = prompt('Nothing?');"
+        "console.log(String(sure), name, JSON.stringify(none));");
+  const ChildResult result = Run("/dialogs.html");
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  const std::string dialogs = R"("dialogs": [{"kind": "alert", "text": "Hello"}, {"kind": "confirm", "text": "Sure?"}, )"
+                              R"({"kind": "prompt", "text": "Your name?", "answer": "Ann"}, )"
+                              R"({"kind": "prompt", "text": "Nothing?", "answer": ""}])";
+  for (const std::string& piece : {dialogs, std::string(R"("text": "true Ann \"\"")")})
+    EXPECT_NE(result.output.find(piece), std::string::npos) << piece << "\n" << result.output;
+}
+
+// The add-on's document list reads the page's document as the page's scripts left it.
+TEST_P(RunNavigation, TheDocumentListHoldsTheScriptThatAScriptAdded) {
+  m_server.ServeText("/added.js", "text/javascript", "console.log('added ran', document.title);");
+  Serve("/adding.html", "var s = document.createElement('script'); s.src = 'added.js'; document.body.appendChild(s);"
+                        "document.title = 'after';");
+  const ChildResult result = RunChild(BuiltFile("bin/ombrix"), {"run", "--json", "--engine", GetParam(), "--registry",
+                                                                m_machine.registry().string(), "--timeout", "20", "--panel",
+                                                                "source", m_server.Url("/adding.html")});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  for (const std::string& piece : {std::string(R"("text": "added ran after")"),
+                                   R"("documents": ["", "added.js", ")" + m_server.Url("/adding.html") + R"("])"})
+    EXPECT_NE(result.output.find(piece), std::string::npos) << piece << "\n" << result.output;
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, RunNavigation, testing::Values("builtin", "chromium"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
@@ -148,16 +206,6 @@ TEST_P(BuiltinRunNavigation, OpenedWindowsAreListedAsTheyShow) {
     EXPECT_NE(result.output.find(piece), std::string::npos) << piece << "\n" << result.output;
 }
 
-TEST_P(BuiltinRunNavigation, ConfirmAndPromptAreAnsweredWithOkAndListed) {
-  Serve("/dialogs.html",
-        "var sure = confirm('Sure?'); var name = prompt('Your name?', 'Ann'); var none = prompt('Nothing?');"
-        "console.log(String(sure), name, JSON.stringify(none));");
-  const ChildResult result = Run("/dialogs.html");
-  ASSERT_EQ(result.exitCode, 0) << result.output;
-  for (const char* piece : {R"({"kind": "confirm", "text": "Sure?"})", R"({"kind": "prompt", "text": "Your name?", "answer": "Ann"})",
-                            R"({"kind": "prompt", "text": "Nothing?", "answer": ""})", R"("text": "true Ann \"\"")"})
-    EXPECT_NE(result.output.find(piece), std::string::npos) << piece << "\n" << result.output;
-}
 
 INSTANTIATE_TEST_SUITE_P(Builtin, BuiltinRunNavigation, testing::Values("builtin"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
