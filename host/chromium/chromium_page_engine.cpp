@@ -210,6 +210,9 @@ void ChromiumPageEngine::MainFrameNavigated(const std::string& params) {
   {
     std::lock_guard lock(m_load->mutex);
     m_load->mainFrame = frame.value("id", "");
+    // Chromium may tell of the same document twice.
+    const std::string loader = frame.value("loaderId", "");
+    if (!loader.empty() && std::exchange(m_load->mainLoader, loader) == loader) return;
     navigation = ++m_load->committed;
     if (std::exchange(m_load->ownNavigation, false)) return;
   }
@@ -328,13 +331,18 @@ void ChromiumPageEngine::AddPageScript(ChromiumPageWindow& window, const std::st
 }
 
 void ChromiumPageEngine::InstallPageScripts() {
-  for (const std::string& identifier : m_installed)
-    m_browser->Send("Page.removeScriptToEvaluateOnNewDocument", Dump(json{{"identifier", identifier}}), [](DevToolsReply) {});
-  m_installed.clear();
   m_pageScripts.insert(m_pageScripts.begin(), {PageTimerScript(), NativeObjectsScript(), DocumentChangeScript()});
-  for (const std::string& script : m_pageScripts) {
-    const DevToolsReply added = m_browser->Call("Page.addScriptToEvaluateOnNewDocument", Dump(json{{"source", script}}));
-    if (added.ok) m_installed.push_back(json::parse(added.result).value("identifier", ""));
+  // A page may already be going on to the next document: the scripts it gets stay in place
+  // unless the add-on put other ones.
+  if (m_pageScripts != m_installedScripts) {
+    for (const std::string& identifier : m_installed)
+      m_browser->Send("Page.removeScriptToEvaluateOnNewDocument", Dump(json{{"identifier", identifier}}), [](DevToolsReply) {});
+    m_installed.clear();
+    for (const std::string& script : m_pageScripts) {
+      const DevToolsReply added = m_browser->Call("Page.addScriptToEvaluateOnNewDocument", Dump(json{{"source", script}}));
+      if (added.ok) m_installed.push_back(json::parse(added.result).value("identifier", ""));
+    }
+    m_installedScripts = std::move(m_pageScripts);
   }
   m_pageScripts.clear();
   m_live = true;

@@ -92,6 +92,7 @@ class ChromiumPageEngine final : public PageEngine {
   std::vector<ChromiumPageWindow*> m_windows;
   std::vector<std::string> m_pageScripts;     // for the next top-level page, in order
   std::vector<std::string> m_installed;       // the identifiers of the scripts installed
+  std::vector<std::string> m_installedScripts;  // and their texts
   bool m_live = false;                        // the top-level page runs in chromium
   bool m_started = false;                     // chromium has left its blank start page
   unsigned long m_following = 0;              // the navigation of chromium's the window follows
@@ -106,6 +107,7 @@ class ChromiumPageEngine final : public PageEngine {
     unsigned long loadedAt = 0;   // the navigation whose page fired its load event last
     bool ownNavigation = false;  // the next main-frame navigation is the engine's own
     std::string mainFrame;       // the top-level frame's id, from its first navigation
+    std::string mainLoader;      // the loader of the document it shows
     bool interrupted = false;
     bool terminated = false;
   };

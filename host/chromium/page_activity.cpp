@@ -36,13 +36,16 @@ void PageActivity::HandleEvent(const std::string& method, const std::string& par
   }
   std::unique_lock lock(m_mutex);
   if (method == "Network.requestWillBeSent" && HoldsThePage(event)) {
-    m_requests.insert(event.value("requestId", ""));
+    m_requests[event.value("requestId", "")] = {event.value("frameId", ""), event.value("loaderId", "")};
   } else if (method == "Network.loadingFinished" || method == "Network.loadingFailed") {
     if (m_requests.erase(event.value("requestId", "")) == 0) return;
   } else if (method == "Page.frameStartedLoading") {
     m_loadingFrames.insert(event.value("frameId", ""));
   } else if (method == "Page.frameStoppedLoading" || method == "Page.frameDetached") {
     if (m_loadingFrames.erase(event.value("frameId", "")) == 0) return;
+  } else if (method == "Page.frameNavigated") {
+    const json frame = event.value("frame", json::object());
+    if (!frame.is_object() || !ForgetRequestsOfOtherDocuments(frame.value("id", ""), frame.value("loaderId", ""))) return;
   } else if (pauses) {
     ++m_pauses;
   } else if (method == "Runtime.executionContextDestroyed") {
@@ -72,6 +75,12 @@ void PageActivity::TimerReported(int context, const std::string& text) {
 
 void PageActivity::ForgetContext(int context) {
   std::erase_if(m_timers, [context](const auto& timer) { return timer.first.first == context; });
+}
+
+bool PageActivity::ForgetRequestsOfOtherDocuments(const std::string& frame, const std::string& loader) {
+  return std::erase_if(m_requests, [&](const auto& request) {
+           return request.second.frame == frame && request.second.loader != loader;
+         }) > 0;
 }
 
 void PageActivity::PauseEnded() {

@@ -1,5 +1,7 @@
 // What a chromium page still has coming, from its protocol events: the network requests under
-// way (Network.requestWillBeSent until loadingFinished or loadingFailed), the frames loading
+// way (Network.requestWillBeSent until loadingFinished or loadingFailed, or until their frame
+// shows another document: chromium tells nothing more of a request of a document gone, such
+// as the one for its icon), the frames loading
 // (Page.frameStartedLoading until frameStoppedLoading), the pauses in the debugger (until the
 // engine tells that the pause has ended: what the debugger posted during it has been handled
 // by then), the timers its timer script reported
@@ -47,10 +49,16 @@ class PageActivity : public std::enable_shared_from_this<PageActivity> {
   void SendProbe(std::unique_lock<std::mutex>& lock);
   void ProbeAnswered(unsigned long long sentAt);
   void ForgetContext(int context);
+  // The requests of the frame's documents other than that loader's go.
+  bool ForgetRequestsOfOtherDocuments(const std::string& frame, const std::string& loader);
 
   ProbeSender m_probe;
   mutable std::mutex m_mutex;  // guards everything below
-  std::set<std::string> m_requests;  // by request id
+  struct Request {
+    std::string frame;
+    std::string loader;  // of the document that made it
+  };
+  std::map<std::string, Request> m_requests;  // by request id
   std::set<std::string> m_loadingFrames;
   std::map<TimerKey, TimerClock::time_point> m_timers;  // their due times
   int m_pauses = 0;  // stopped in and not over yet

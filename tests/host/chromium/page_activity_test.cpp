@@ -1,4 +1,5 @@
-// What a chromium page still has coming, from recorded event streams: requests, loading
+// What a chromium page still has coming, from recorded event streams: requests (until done or
+// their document is left), loading
 // frames, pauses and the timers its script reported hold the page; facts after a change count
 // only once a probe sent after that change has been answered.
 #include <gtest/gtest.h>
@@ -27,6 +28,13 @@ const Step kPauseEnded{"pause ended", ""};
 Step Request(const std::string& id, const std::string& type = "XHR") {
   return {"Network.requestWillBeSent", R"({"requestId": ")" + id + R"(", "type": ")" + type + R"("})"};
 }
+Step DocumentRequest(const std::string& id, const std::string& frame, const std::string& loader) {
+  return {"Network.requestWillBeSent",
+          R"({"requestId": ")" + id + R"(", "type": "Other", "frameId": ")" + frame + R"(", "loaderId": ")" + loader + R"("})"};
+}
+Step Navigated(const std::string& frame, const std::string& loader) {
+  return {"Page.frameNavigated", R"({"frame": {"id": ")" + frame + R"(", "loaderId": ")" + loader + R"("}})"};
+}
 Step RequestEnd(const std::string& method, const std::string& id) {
   return {"Network." + method, R"({"requestId": ")" + id + R"("})"};
 }
@@ -54,6 +62,10 @@ const std::vector<Case> kCases = {
     {"requests count one by one", {Request("1"), Request("2"), RequestEnd("loadingFinished", "2"), kAnswer, kAnswer}, 1, 0, {}, 2},
     {"a stream does not hold the page", {Request("1", "EventSource"), Request("2", "WebSocket"), Request("3", "Ping")}, 0, 0, {}, 0},
     {"the end of an unknown request changes nothing", {RequestEnd("loadingFinished", "9")}, 0, 0, {}, 0},
+    {"a request of a document its frame left holds no more",
+     {DocumentRequest("1", "A", "L1"), DocumentRequest("2", "B", "L1"), Navigated("A", "L2"), kAnswer, kAnswer}, 1, 0, {}, 2},
+    {"the requests of the document shown stay",
+     {DocumentRequest("1", "A", "L2"), Navigated("A", "L2"), kAnswer}, 1, 0, {}, 1},
     {"a loading frame holds the page", {Frame("frameStartedLoading", "A"), kAnswer}, 1, 0, {}, 1},
     {"until it stopped loading", {Frame("frameStartedLoading", "A"), kAnswer, Frame("frameStoppedLoading", "A"), kAnswer}, 0, 0, {}, 2},
     {"or went", {Frame("frameStartedLoading", "A"), Frame("frameDetached", "A"), kAnswer, kAnswer}, 0, 0, {}, 2},
