@@ -40,7 +40,7 @@ std::optional<std::string> ReadLiveMarkup(ChromiumBrowser& browser, const std::v
 void ShowLiveMarkup(dom::DocumentObject& document, std::string_view markup) {
   dom::HtmlDocument parsed(document.document().url(), markup);
   dom::Node& root = document.document().root();
-  document.DetachChildren(root);
+  document.DropChildren(root);
   while (!parsed.root().children().empty())
     root.AppendChild(parsed.root().RemoveChild(parsed.root().children().front().get()));
 }

@@ -1,8 +1,10 @@
 // The host's document of a chromium page made to hold what chromium's live document holds:
 // the markup chromium serialises from its tree now (DOM.getOuterHTML of the frame's document),
 // parsed into the host document in place of its content, so that what the page's scripts
-// changed shows in the documents the add-on reads. The nodes replaced stay alive with the
-// document: element objects that someone holds never point at freed nodes.
+// changed shows in the documents the add-on reads. The nodes replaced that an element object
+// stands for stay alive with the document (DocumentObject::DropChildren): element objects that
+// someone holds never point at freed nodes, and a page that changes all the time does not
+// fill the memory.
 //
 // Thread: the window's thread (the document's).
 #pragma once

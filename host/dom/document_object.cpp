@@ -103,6 +103,15 @@ void DocumentObject::DetachChildren(Node& node) {
   while (!node.children().empty()) m_detached.push_back(node.RemoveChild(node.children().back().get()));
 }
 
+void DocumentObject::DropChildren(Node& node) {
+  while (!node.children().empty()) {
+    std::unique_ptr<Node> child = node.RemoveChild(node.children().back().get());
+    const bool held = std::any_of(m_elements.begin(), m_elements.end(),
+                                  [&](const auto& element) { return child->Contains(element.first); });
+    if (held) m_detached.push_back(std::move(child));
+  }
+}
+
 Node* DocumentObject::AdoptDetached(std::unique_ptr<Node> node) {
   if (!node) return nullptr;
   m_detached.push_back(std::move(node));

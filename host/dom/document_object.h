@@ -39,6 +39,10 @@ class DocumentObject : public com::ComObjectRoot<com::ApartmentThreaded>,
   com::ComPtr<IHTMLElement> ElementFor(Node* node);
   // Moves node's children out of the tree, keeping them alive with the document.
   void DetachChildren(Node& node);
+  // Takes node's children out of the tree: those that an element object stands for, or that
+  // hold one below them, stay alive with the document; the others are freed. For a document
+  // whose whole content is replaced again and again (another engine's live one).
+  void DropChildren(Node& node);
   // A node made for this document (createElement), kept until it is placed in the tree.
   Node* AdoptDetached(std::unique_ptr<Node> node);
   // Takes node out of wherever it is (the tree or the detached ones); null when not found.
