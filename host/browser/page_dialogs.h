@@ -29,7 +29,8 @@ class PageDialogs {
  public:
   explicit PageDialogs(bool answerAtOnce) : m_answerAtOnce(answerAtOnce) {}
 
-  // Whether dialogs are answered at once; Show and Prompt then run on any thread.
+  // Whether dialogs are answered at once; Show and Prompt then run on any thread (their
+  // frame unused).
   bool answersAtOnce() const { return m_answerAtOnce; }
   // On the window's thread: true when the answer is OK.
   bool Show(HWND frame, PageDialogKind kind, std::u16string_view text);

@@ -190,15 +190,7 @@ void ChromiumPageEngine::HandleBinding(const std::string& params) {
 }
 
 void ChromiumPageEngine::HandleDialog(const std::string& params) {
-  PageDialogs& dialogs = m_window.pageDialogs();
-  const auto answer = [browser = m_browser](const std::string& command) {
-    browser->Send("Page.handleJavaScriptDialog", command, [](DevToolsReply) {});
-  };
-  // Unattended, the window's thread may be waiting for the page that waits for this answer.
-  if (dialogs.answersAtOnce()) return answer(AnswerPageDialog(dialogs, nullptr, params));
-  m_window.PostTask([this, answer, params] {
-    answer(m_closed ? R"({"accept": false})" : AnswerPageDialog(m_window.pageDialogs(), m_window.frameWindow(), params));
-  });
+  m_browser->Send("Page.handleJavaScriptDialog", AnswerPageDialog(m_window.pageDialogs(), params), [](DevToolsReply) {});
 }
 
 void ChromiumPageEngine::MainFrameNavigated(const std::string& params) {

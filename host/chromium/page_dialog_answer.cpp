@@ -8,21 +8,20 @@ namespace ombrix::host::chromium {
 
 using nlohmann::json;
 
-std::string AnswerPageDialog(PageDialogs& dialogs, HWND frame, const std::string& opening) {
+std::string AnswerPageDialog(PageDialogs& dialogs, const std::string& opening) {
   const json event = json::parse(opening, nullptr, false);
   const auto member = [&](const char* name) {
     return event.is_object() && event.contains(name) && event[name].is_string() ? event[name].get<std::string>() : "";
   };
   const std::string type = member("type");
   const std::u16string text = Utf8ToWide(member("message"));
+  const std::string defaultText = member("defaultPrompt");
   json answer = {{"accept", true}};
-  if (type == "alert") {
-    dialogs.Show(frame, PageDialogKind::Alert, text);
-  } else if (type == "confirm") {
-    answer["accept"] = dialogs.Show(frame, PageDialogKind::Confirm, text);
-  } else if (type == "prompt") {
-    const auto given = dialogs.Prompt(frame, text, Utf8ToWide(member("defaultPrompt")));
-    answer = {{"accept", given.has_value()}, {"promptText", WideToUtf8(given.value_or(u""))}};
+  if (type == "prompt") answer["promptText"] = defaultText;
+  if (dialogs.answersAtOnce()) {
+    if (type == "alert") dialogs.Show(nullptr, PageDialogKind::Alert, text);
+    if (type == "confirm") dialogs.Show(nullptr, PageDialogKind::Confirm, text);
+    if (type == "prompt") dialogs.Prompt(nullptr, text, Utf8ToWide(defaultText));
   }
   return answer.dump(-1, ' ', false, json::error_handler_t::replace);
 }

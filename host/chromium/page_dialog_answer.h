@@ -1,9 +1,10 @@
 // Chromium's dialogs of a page (Page.javascriptDialogOpening) answered as the built-in engine
-// answers its own, through the window's PageDialogs: alert, confirm and prompt are shown to
-// the person, or, unattended, answered with OK (a prompt with its default text) and listed;
-// the question before leaving a page is answered with leave.
+// answers its own in unattended runs: alert, confirm and prompt with OK (a prompt with its
+// default text), listed in the window's PageDialogs; the question before leaving a page with
+// leave. The page waits for the answer while the window's thread may wait for the page, so
+// the answer comes at once also where a person sits (unlisted then: nobody reads that list).
 //
-// Thread: any while the dialogs are answered at once, else the window's thread.
+// Thread: any.
 #pragma once
 
 #include <string>
@@ -13,6 +14,6 @@
 namespace ombrix::host::chromium {
 
 // The parameters of Page.handleJavaScriptDialog for the dialog that opening tells of.
-std::string AnswerPageDialog(PageDialogs& dialogs, HWND frame, const std::string& opening);
+std::string AnswerPageDialog(PageDialogs& dialogs, const std::string& opening);
 
 }  // namespace ombrix::host::chromium
