@@ -128,11 +128,14 @@ void BrowserWindow::ThreadMain(std::u16string url, std::function<void()> ready) 
   m_helpers = CreateBrowserHelperObjects(m_browser.Get());
   m_helpersStartedThreads = StartedThreadCount() != threadsBefore;
   if (!m_engine) ShowPagesInView();
-  // Queued before the caller goes on, so that the window is not seen settled before it began.
+  // Queued before the caller goes on, so that the window is not seen settled before it began;
+  // run once it has, so that a page that calls its opener at once finds it free.
   if (!url.empty()) {
-    BSTR address = SysAllocString(url.c_str());
-    m_browser->Navigate(address, nullptr, nullptr, nullptr, nullptr);
-    SysFreeString(address);
+    Enqueue([this, url] {
+      BSTR address = SysAllocString(url.c_str());
+      m_browser->Navigate(address, nullptr, nullptr, nullptr, nullptr);
+      SysFreeString(address);
+    }, false);
   }
   ready();
   MSG message;

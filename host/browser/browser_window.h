@@ -130,6 +130,8 @@ class BrowserWindow final : public BrowserHost {
 
   // On the window's thread only.
   IWebBrowser2* browser() const { return m_browser.Get(); }
+  // The window of the top-level page (null while there is none).
+  PageWindow* topPageWindow() const;
   // Starts a navigation of the top-level browser, as its Navigate does.
   void NavigateTo(const std::u16string& address);
   script::ScriptHeap& heap() { return *m_heap; }

@@ -2,24 +2,15 @@
 #include "host/browser/browser_window.h"
 #include "host/browser/page_window.h"
 #include "host/browser/remote_window.h"
-#include "host/browser/web_browser_object.h"
 #include "host/dom/automation_values.h"
 #include "host/script/script_heap.h"
 #include "platform/base/text_conversion.h"
 
 namespace ombrix::host {
-namespace {
-
-PageWindow* TopPageWindow(IWebBrowser2* browser) {
-  IHTMLWindow2* window = browser ? WebBrowserObject::From(browser)->pageWindow() : nullptr;
-  return window ? PageWindow::From(window) : nullptr;
-}
-
-}  // namespace
 
 HRESULT BrowserWindow::PostMessageTo(BrowserWindow& target, const VARIANT* data, const VARIANT* targetOrigin) {
   PageWindow* sender = PageWindowOf(heap().callingWindow());
-  if (sender == nullptr) sender = TopPageWindow(browser());
+  if (sender == nullptr) sender = topPageWindow();
   VARIANT none;
   VariantInit(&none);
   const std::optional<page::CopiedMessage> message = sender ? sender->CopyMessage(data ? *data : none) : std::nullopt;
@@ -28,7 +19,7 @@ HRESULT BrowserWindow::PostMessageTo(BrowserWindow& target, const VARIANT* data,
   std::string wanted = anyOrigin ? "*" : WideToUtf8(dom::ToText(*targetOrigin));
   // Either window outlives the other's tasks: an opener ends only after the windows it opened.
   target.PostTask([this, &target, message = *message, wanted = std::move(wanted)] {
-    PageWindow* page = TopPageWindow(target.browser());
+    PageWindow* page = target.topPageWindow();
     if (page == nullptr) return;
     const com::ComPtr<IDispatch> source = RemoteWindow::Create(*this, target);
     page->ReceiveMessage(message, wanted, source.Get());

@@ -1,6 +1,7 @@
 // The windows that pages open (window.open), their opener, and window.close().
 #include "host/browser/browser_window.h"
 #include "host/browser/local_resource_policy.h"
+#include "host/browser/page_window.h"
 #include "host/browser/remote_window.h"
 #include "host/browser/web_browser_object.h"
 #include "host/settle/settle_signal.h"
@@ -90,6 +91,11 @@ com::ComPtr<IDispatch> BrowserWindow::OpenWindow(const std::u16string& url, cons
   std::lock_guard lock(m_mutex);
   m_opened.push_back(std::move(opened));
   return object;
+}
+
+PageWindow* BrowserWindow::topPageWindow() const {
+  IHTMLWindow2* window = m_browser ? WebBrowserObject::From(m_browser.Get())->pageWindow() : nullptr;
+  return window ? PageWindow::From(window) : nullptr;
 }
 
 com::ComPtr<IDispatch> BrowserWindow::OpenerObject() {

@@ -391,15 +391,7 @@ bool PageWindow::CallerMayUse(DISPID id, WORD flags) const {
 
 HRESULT PageWindow::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                            EXCEPINFO* exception, UINT*) {
-  if (!CallerMayUse(id, flags)) {
-    if (exception != nullptr) {
-      *exception = EXCEPINFO{};
-      exception->scode = E_ACCESSDENIED;
-      exception->bstrSource = SysAllocString(u"window");
-      exception->bstrDescription = SysAllocString(u"Permission denied");
-    }
-    return DISP_E_EXCEPTION;
-  }
+  if (!CallerMayUse(id, flags)) return PermissionDenied(exception);
   if (id >= dom::kFirstIndexDispid) {
     VARIANT index;
     VariantInit(&index);

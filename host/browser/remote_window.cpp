@@ -1,8 +1,11 @@
 #include "host/browser/remote_window.h"
 
+#include <algorithm>
 #include <array>
 
 #include "host/browser/browser_window.h"
+#include "host/browser/cross_thread_call.h"
+#include "host/browser/page_window.h"
 #include "host/browser/window_origin.h"
 #include "host/dom/automation_values.h"
 
@@ -32,8 +35,18 @@ HRESULT NavigateWindow(BrowserWindow& window, const VARIANT* address, HistorySte
   return S_OK;
 }
 
+// Ids of the other page's names, which it looks up again at each call: it may have navigated.
+constexpr DISPID kFirstPageName = 1000;
+
+ObjectThere PageOf(BrowserWindow& window) {
+  return [&window]() -> IDispatch* {
+    PageWindow* page = window.topPageWindow();
+    return page ? static_cast<IHTMLWindow2*>(page) : nullptr;
+  };
+}
+
 // A page without an origin of its own (about:blank) has its opener's.
-bool SameOrigin(const BrowserWindow& window, const BrowserWindow& holder) {
+bool ShareOrigin(const BrowserWindow& window, const BrowserWindow& holder) {
   const auto theirs = OriginOf(window.shownAddress());
   return !theirs || theirs == OriginOf(holder.shownAddress());
 }
@@ -67,6 +80,29 @@ HRESULT RemoteWindow::InvokeMember(DISPID id, WORD flags, DISPPARAMS* params, VA
   }
 }
 
+HRESULT RemoteWindow::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) {
+  const HRESULT own = RemoteObject::GetIDsOfNames(iid, names, count, locale, ids);
+  if (own != DISP_E_UNKNOWNNAME || count != 1 || names[0] == nullptr) return own;
+  const std::u16string name(names[0]);
+  // Refused across origins, every name is there, so that using it is the permission error.
+  DISPID theirs = DISPID_UNKNOWN;
+  const HRESULT found = FindMemberThere(m_window, m_holder, PageOf(m_window), name, &theirs);
+  if (FAILED(found) && found != E_ACCESSDENIED) return found;
+  const auto known = std::find(m_pageNames.begin(), m_pageNames.end(), name);
+  *ids = kFirstPageName + static_cast<DISPID>(known - m_pageNames.begin());
+  if (known == m_pageNames.end()) m_pageNames.push_back(name);
+  return S_OK;
+}
+
+HRESULT RemoteWindow::Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
+                             EXCEPINFO* exception, UINT* argumentError) {
+  const auto page = static_cast<std::size_t>(id - kFirstPageName);
+  if (id < kFirstPageName || page >= m_pageNames.size())
+    return RemoteObject::Invoke(id, iid, locale, flags, params, result, exception, argumentError);
+  return InvokeThere(m_window, m_holder, PageOf(m_window), DISPID_UNKNOWN, m_pageNames[page], flags, params, result,
+                     exception);
+}
+
 std::span<const dom::DispatchMember> RemoteLocation::Members() { return kLocationMembers; }
 
 HRESULT RemoteLocation::InvokeMember(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result) {
@@ -75,7 +111,7 @@ HRESULT RemoteLocation::InvokeMember(DISPID id, WORD flags, DISPPARAMS* params, 
       if (flags & DISPATCH_PROPERTYPUT) return NavigateWindow(m_window, dom::PutValue(params), HistoryStep::Add());
       [[fallthrough]];
     case kLocationText:
-      if (!SameOrigin(m_window, m_holder)) return DISP_E_EXCEPTION;  // a refused read reaches the script
+      if (!ShareOrigin(m_window, m_holder)) return DISP_E_EXCEPTION;  // a refused read reaches the script
       return dom::ReturnText(std::u16string_view(m_window.shownAddress()), result);
     case kAssign:
       return NavigateWindow(m_window, dom::Argument(params, 0), HistoryStep::Add());

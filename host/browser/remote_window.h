@@ -1,9 +1,10 @@
 // Another browser window as the scripts of this one (the holder) see it: the window a script
 // opened (window.open's answer) or the window that opened this one (opener). The two run on
-// threads of their own, so only what crosses threads safely is offered: closed, close(),
-// focus(), blur(), name, postMessage, and location (its href set, assign, replace, reload,
-// and read while both pages have one origin), each a call the other window's thread carries
-// out in a task of its own. Its document stays out of reach.
+// threads of their own. closed, close(), focus(), blur(), name, postMessage and location (its
+// href set, assign, replace, reload, and read while both pages have one origin) are its own,
+// each a call the other window's thread carries out in a task of its own; every other name is
+// the other window's page's (its document, its globals), called on that window's thread
+// while both pages have one origin (cross_thread_call.h), a permission error across origins.
 //
 // Thread: the holder's; the window it stands for outlives it (an opener joins the threads of
 // the windows it opened before it goes).
@@ -11,6 +12,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "host/browser/travel_log.h"
 #include "host/dom/dispatch_members.h"
@@ -47,9 +49,14 @@ class RemoteWindow : public RemoteObject<RemoteWindow> {
   using RemoteObject::RemoteObject;
   static std::span<const dom::DispatchMember> Members();
   HRESULT InvokeMember(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result);
+  // Its own members, then the page's names.
+  HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override;
+  HRESULT Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
+                 EXCEPINFO* exception, UINT* argumentError) override;
 
  private:
   com::ComPtr<IDispatch> m_location;  // made on first use
+  std::vector<std::u16string> m_pageNames;  // the page's names asked for, by id from kFirstPageName
 };
 
 // The location of a RemoteWindow.

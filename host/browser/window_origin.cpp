@@ -30,4 +30,14 @@ std::optional<std::u16string> OriginOf(std::u16string_view url) {
   return scheme + u"://" + host + u":" + port;
 }
 
+HRESULT PermissionDenied(EXCEPINFO* exception) {
+  if (exception != nullptr) {
+    *exception = EXCEPINFO{};
+    exception->scode = E_ACCESSDENIED;
+    exception->bstrSource = SysAllocString(u"window");
+    exception->bstrDescription = SysAllocString(u"Permission denied");
+  }
+  return DISP_E_EXCEPTION;
+}
+
 }  // namespace ombrix::host

@@ -8,9 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/com/dispatch.h"
+
 namespace ombrix::host {
 
 // Nothing for an address without an origin of its own.
 std::optional<std::u16string> OriginOf(std::u16string_view url);
+// The error a script gets for a refused use of another origin's window: exception filled
+// (when given) with "Permission denied", and DISP_E_EXCEPTION.
+HRESULT PermissionDenied(EXCEPINFO* exception);
 
 }  // namespace ombrix::host
