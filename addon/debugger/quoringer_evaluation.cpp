@@ -3,7 +3,7 @@
 // and every request ends in exactly one WM_EVALUATION_DONE.
 #include <condition_variable>
 #include <map>
-#include <thread>
+#include <memory>
 
 #include "addon/debugger/debug_expression_callback.h"
 #include "addon/debugger/quoringer.h"
@@ -11,8 +11,7 @@
 #include "addon/module/evaluate_expression_data.h"
 #include "addon/module/private_messages.h"
 #include "addon/module/thread_tables.h"
-#include "platform/base/handle.h"
-#include "platform/base/thread.h"
+#include "platform/base/thread_pool.h"
 
 namespace {
 
@@ -36,6 +35,36 @@ void AnswerWith(CEvaluateExpressionData* record, EvalStatus status) {
 }
 
 DWORD EvaluationWorker(LPVOID parameter);
+
+struct BreakWait {
+  DWORD threadId;
+  std::uint64_t number;
+};
+
+// Whether the thread's entry is still this wait's; under g_waitLock.
+bool StillWaiting(const BreakWait& wait) {
+  const auto it = g_waitNumbers.find(wait.threadId);
+  return it != g_waitNumbers.end() && it->second == wait.number;
+}
+
+// Answers a request whose break did not come: EvalFailed, and the thread's entry is free.
+void GiveUp(std::unique_lock<std::mutex>& lock, const BreakWait& wait) {
+  if (!StillWaiting(wait)) return;
+  CEvaluateExpressionData* record = nullptr;
+  g_waitNumbers.erase(wait.threadId);
+  if (g_mapThreadEvaluation.Lookup(wait.threadId, record)) g_mapThreadEvaluation.RemoveKey(wait.threadId);
+  lock.unlock();
+  if (record) AnswerWith(record, EvalFailed);
+}
+
+DWORD AwaitBreak(LPVOID parameter) {
+  const std::unique_ptr<BreakWait> wait(static_cast<BreakWait*>(parameter));
+  std::unique_lock lock(g_waitLock);
+  g_waitEnded.wait_for(lock, std::chrono::milliseconds(CQuoringer::kBreakWaitMilliseconds),
+                       [&] { return !StillWaiting(*wait); });
+  GiveUp(lock, *wait);
+  return 0;
+}
 
 }  // namespace
 
@@ -71,22 +100,16 @@ void CQuoringer::StartEvaluation(CEvaluateExpressionData* record) {
 }
 
 // The bound on a break that never comes (the marker script could not run, say): the request
-// is answered with EvalFailed and the thread's entry is freed for later requests.
+// is answered with EvalFailed and the thread's entry is freed for later requests. The watch
+// runs on the process's pool, as the evaluation does: no thread is started per request.
 void CQuoringer::WatchBreak(DWORD threadId, std::uint64_t waitNumber) {
-  std::thread([threadId, waitNumber] {
-    std::unique_lock lock(g_waitLock);
-    const auto stillWaiting = [&] {
-      const auto it = g_waitNumbers.find(threadId);
-      return it != g_waitNumbers.end() && it->second == waitNumber;
-    };
-    if (!g_waitEnded.wait_for(lock, std::chrono::milliseconds(kBreakWaitMilliseconds), [&] { return !stillWaiting(); })) {
-      CEvaluateExpressionData* record = nullptr;
-      g_waitNumbers.erase(threadId);
-      if (g_mapThreadEvaluation.Lookup(threadId, record)) g_mapThreadEvaluation.RemoveKey(threadId);
-      lock.unlock();
-      if (record) AnswerWith(record, EvalFailed);
-    }
-  }).detach();
+  auto wait = std::make_unique<BreakWait>(threadId, waitNumber);
+  if (QueueUserWorkItem(AwaitBreak, wait.get(), WT_EXECUTELONGFUNCTION)) {
+    wait.release();  // the work item's now
+    return;
+  }
+  std::unique_lock lock(g_waitLock);  // nothing would bound the wait: the request fails now
+  GiveUp(lock, *wait);
 }
 
 bool CQuoringer::HandOffEvaluation(IRemoteDebugApplicationThread* thread, DWORD threadId) {
@@ -100,11 +123,8 @@ bool CQuoringer::HandOffEvaluation(IRemoteDebugApplicationThread* thread, DWORD 
   g_waitEnded.notify_all();
   if (record == nullptr) return false;
   record->HoldThread(thread);
-  if (HANDLE worker = CreateThread(nullptr, 0, EvaluationWorker, record, 0, nullptr)) {
-    CloseHandle(worker);
-  } else {
-    EvaluationWorker(record);  // no thread to spare: evaluate here rather than lose the request
-  }
+  // No thread to spare: evaluate here rather than lose the request.
+  if (!QueueUserWorkItem(EvaluationWorker, record, WT_EXECUTELONGFUNCTION)) EvaluationWorker(record);
   return true;
 }
 

@@ -338,7 +338,7 @@ void BrowserWindow::RunTasks() {
 }
 
 void BrowserWindow::ScriptsReturned() {
-  if (m_pageView) m_pageView->DocumentChanged();
+  if (m_pageView) m_pageView->ScriptsReturned();
   if (m_closePending) {
     PostMessageW(m_frame, WM_CLOSE, 0, 0);
     return;

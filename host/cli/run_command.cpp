@@ -276,22 +276,36 @@ bool WaitForEngine(const EngineReady& ready, Clock::time_point& deadline, Clock:
   return true;
 }
 
-// Each evaluation bounded by what is left of the run; one that cannot run in time is reported
-// as timed out.
+// Each evaluation bounded by what is left of the run.
 unsigned EvaluationLimit(Clock::time_point deadline) {
   return static_cast<unsigned>(
       std::min<std::chrono::milliseconds>(std::chrono::milliseconds(kEvaluationLimitMs), Left(deadline)).count());
 }
 
+// The expressions in turn, in one call on the window's thread: two thread hops per run rather
+// than per expression. What the call has not answered by the deadline is reported as timed out.
 std::vector<Evaluation> EvaluateThroughRequests(host::BrowserWindow& window, const AddonSession& addon,
                                                 const RunOptions& options, Clock::time_point deadline) {
-  std::vector<Evaluation> evaluations;
-  for (const std::string& expression : options.expressions) {
-    const unsigned limit = EvaluationLimit(deadline);
-    evaluations.push_back(CallBefore<Evaluation>(window, deadline, [&addon, &window, expression, limit] {
-                            return addon.Evaluate(window.browser(), expression, limit);
-                          }).value_or(Evaluation{expression, 6, {}}));
-  }
+  struct Answers {
+    std::mutex mutex;
+    std::vector<Evaluation> list;
+  };
+  auto answers = std::make_shared<Answers>();
+  window.Run(
+      [answers, &addon, &window, expressions = options.expressions, deadline] {
+        for (const std::string& expression : expressions) {
+          Evaluation evaluation = Left(deadline) > 0ms
+                                      ? addon.Evaluate(window.browser(), expression, EvaluationLimit(deadline))
+                                      : Evaluation{expression, 6, {}};
+          std::lock_guard lock(answers->mutex);
+          answers->list.push_back(std::move(evaluation));
+        }
+      },
+      Left(deadline));
+  std::lock_guard lock(answers->mutex);
+  std::vector<Evaluation> evaluations = answers->list;
+  for (size_t n = evaluations.size(); n < options.expressions.size(); ++n)
+    evaluations.push_back({options.expressions[n], 6, {}});
   return evaluations;
 }
 

@@ -16,6 +16,11 @@ void TreeChanged() { ++treeVersion; }
 
 std::uint64_t Node::TreeVersion() { return treeVersion; }
 
+void Node::SetText(std::string text) {
+  m_text = std::move(text);
+  TreeChanged();
+}
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };

@@ -39,7 +39,7 @@ class Node {
   const std::string& tagName() const { return m_name; }
   // The data of a text or comment node.
   const std::string& text() const { return m_text; }
-  void SetText(std::string text) { m_text = std::move(text); }
+  void SetText(std::string text);
 
   const std::vector<Attribute>& attributes() const { return m_attributes; }
   // Null when absent; names compare without case.
@@ -65,8 +65,8 @@ class Node {
   Node* PreviousSibling() const;
   Node* NextSibling() const;
 
-  // Changes with every change of any tree on this thread (children or attributes), so that
-  // the object model's live lists know when to look again.
+  // Changes with every change of any tree on this thread (children, attributes or texts), so
+  // that the object model's live lists know when to look again and a view when to draw again.
   static std::uint64_t TreeVersion();
 
   // The concatenated text of every text node below, in document order.

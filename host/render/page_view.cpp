@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/dom/dom_node.h"
 #include "host/dom/html_document.h"
 
 #include "platform/gdi/device_context.h"
@@ -94,6 +95,12 @@ PageView::~PageView() {
 }
 
 void PageView::DocumentChanged() { InvalidateRect(m_view, nullptr, FALSE); }
+
+// What a page draws comes from its markup alone, so an unchanged tree draws the same: a
+// console evaluation, say, does not redraw the page.
+void PageView::ScriptsReturned() {
+  if (dom::Node::TreeVersion() != m_drawnTreeVersion) InvalidateRect(m_view, nullptr, FALSE);
+}
 
 // A page taller than the view is laid out again beside the scroll bar it then needs.
 PagePainter& PageView::LaidOut() {
@@ -193,6 +200,7 @@ LRESULT PageView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 void PageView::Paint() {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(m_view, &paint);
+  m_drawnTreeVersion = dom::Node::TreeVersion();
   PagePainter& painter = LaidOut();
   const RECT client = ClientRect();
   m_top = std::clamp(m_top, 0, std::max(0, painter.pageHeight() - client.bottom));

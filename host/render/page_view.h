@@ -14,6 +14,7 @@
 // frames, link targets (_top, named frames).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,8 +40,10 @@ class PageView final : public ElementLayout {
   PageView(const PageView&) = delete;
   PageView& operator=(const PageView&) = delete;
 
-  // The document may have changed (it was replaced, or scripts ran).
+  // The document may have been replaced.
   void DocumentChanged();
+  // Scripts ran: the view draws again when they changed a tree since it last drew.
+  void ScriptsReturned();
   // The page laid out at the view's size now, as the next paint will show it.
   PagePainter& LaidOut();
   const dom::HtmlDocument* document() const { return m_source->document(); }
@@ -80,6 +83,7 @@ class PageView final : public ElementLayout {
   std::string m_hovered;
   std::string m_pressedLink;  // the link under the left button's press
   int m_top = 0;
+  std::uint64_t m_drawnTreeVersion = ~std::uint64_t{0};  // the trees as the last paint saw them; none yet
   bool m_scrollBar = false;   // shown with the last layout
   int m_dragOffset = -1;      // where the thumb was taken, from its top; -1 while not dragged
 };
