@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "host/browser/web_browser_object.h"
 #include "platform/base/text_conversion.h"
 #include "platform/controls/scroll_bar.h"
 #include "platform/gdi/bitmap.h"
@@ -14,6 +15,7 @@
 #include "platform/gdi/window_capture.h"
 #include "platform/user/input.h"
 #include "platform/user/messages.h"
+#include "platform/user/paint.h"
 #include "platform/user/window_position.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/picture_data.h"
@@ -91,6 +93,40 @@ TEST_F(PageViewTest, AScriptsChangeIsDrawn) {
   const auto changed =
       PictureOnceShown(window->documentView(), [](const ViewPicture& p) { return p.at(30, 30) == RGB(0, 0, 255); });
   EXPECT_EQ(changed->at(30, 30), RGB(0, 0, 255)) << "the colour the timer's script gave the block";
+}
+
+// Whether the view is to be drawn again after code ran in its page, from the view just drawn.
+bool DrawnAgainAfter(host::BrowserWindow& window, const char16_t* code) {
+  bool invalid = false;
+  window.Run([&] {
+    UpdateWindow(window.documentView());
+    IHTMLWindow2* page = host::WebBrowserObject::From(window.browser())->pageWindow();
+    BSTR text = SysAllocString(code);
+    VARIANT result;
+    VariantInit(&result);
+    if (page) page->execScript(text, nullptr, &result);
+    VariantClear(&result);
+    SysFreeString(text);
+    invalid = GetUpdateRect(window.documentView(), nullptr, FALSE);
+  });
+  return invalid;
+}
+
+TEST_F(PageViewTest, ScriptsAreDrawnAgainOnlyWhenTheyChangedTheTree) {
+  host.server().ServeText("/text.html", "text/html", "<html><body><p id=\"p\">text</p></body></html>");
+  auto window = host.Open(Utf8ToWide(host.server().Url("/text.html")));
+  ASSERT_TRUE(window->WaitUntilSettled(30s));
+  const struct {
+    const char16_t* code;
+    bool drawnAgain;
+  } cases[] = {
+      {u"var sum = 1 + 1;", false},
+      {u"document.getElementById('p').firstChild.data = 'other text';", true},
+      {u"document.getElementById('p').setAttribute('title', 'a title');", true},
+      {u"document.body.appendChild(document.createElement('p'));", true},
+      {u"document.getElementById('p').id;", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DrawnAgainAfter(*window, c.code), c.drawnAgain) << WideToUtf8(c.code);
 }
 
 TEST_F(PageViewTest, APageFromTheNetworkDrawsNoPictureOrSheetFromFiles) {
