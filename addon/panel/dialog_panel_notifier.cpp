@@ -116,6 +116,7 @@ bool CDialogPanelNotifier::OnInitDialog() {
     m_statusLine.SubclassWindow(status);
     SendMessageW(status, kSetBackgroundColor, 0, kNotifierBackground);
   }
+  m_statusShown = false;  // a new status line
   SetCounts(0, 0);
   if (!CreateProductToolbar()) return false;
   Layout();
@@ -172,11 +173,28 @@ void CDialogPanelNotifier::Layout() {
 
 void CDialogPanelNotifier::SetCounts(int errors, int logs) {
   if (!m_hWnd) return;
-  m_status = MakeNotifierStatusLine(errors, logs, GetModuleVersionText());
-  if (m_statusLine.GetSafeHwnd())
-    m_statusLine.SetTextWithLink(ombrix::AnsiToWide(m_status.rtf), m_status.linkFirst, m_status.linkLast);
+  NotifierStatusLine line = MakeNotifierStatusLine(errors, logs, GetModuleVersionText());
+  if (m_statusLine.GetSafeHwnd()) ShowStatusLine(line);
+  m_status = std::move(line);
   InvalidateRect(m_hWnd, nullptr, TRUE);
   if (errors == 0 && logs == 0 && IsWindowVisible(m_hWnd)) SlideOut();
+}
+
+// A console entry changes a count: only that count's text is replaced, the rest of the line
+// stays as it was read from its rich text once.
+void CDialogPanelNotifier::ShowStatusLine(const NotifierStatusLine& line) {
+  if (!m_statusShown || !DiffersOnlyInCounts(m_status, line)) {
+    m_statusLine.SetTextWithLink(ombrix::AnsiToWide(line.rtf), line.linkFirst, line.linkLast);
+    m_statusShown = true;
+    return;
+  }
+  // The log count first: the error count's place stays where it was.
+  for (const auto part : {&NotifierStatusLine::logs, &NotifierStatusLine::errors}) {
+    const NotifierStatusLine::Count& was = m_status.*part;
+    const NotifierStatusLine::Count& now = line.*part;
+    if (was.text == now.text) continue;
+    m_statusLine.ReplaceWithLink(was.first, static_cast<LONG>(was.text.size()), now.text, line.linkFirst, line.linkLast);
+  }
 }
 
 void CDialogPanelNotifier::SlideOut() {

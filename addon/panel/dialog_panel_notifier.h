@@ -58,6 +58,7 @@ class CDialogPanelNotifier {
   // The product button's drop-down: the product menu, and the address it gives opened here.
   INT_PTR OnNotify(const NMHDR* header);
   INT_PTR OnControlColor(HDC dc);
+  void ShowStatusLine(const NotifierStatusLine& line);
 
   HWND m_hWnd = nullptr;
   CBHOIEInstance* m_pOwner = nullptr;
@@ -69,4 +70,5 @@ class CDialogPanelNotifier {
   CHoverButton m_closeButton;
   bool m_bReparented = false;
   NotifierStatusLine m_status;
+  bool m_statusShown = false;  // m_status is what the status line shows
 };

@@ -13,6 +13,20 @@ void CRichEditNotify::SetTextWithLink(const std::u16string& text, LONG start, LO
   m_linkEnd = end;
 }
 
+void CRichEditNotify::ReplaceWithLink(LONG first, LONG length, const std::u16string& text, LONG start, LONG end) {
+  CHARFORMAT2W format{};
+  format.cbSize = sizeof format;
+  SetSel(first, first + 1);
+  SendMessage(EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+  SetSel(first, first + length);
+  ReplaceSel(text.c_str());
+  SetSel(first, first + static_cast<LONG>(text.size()));
+  SetSelectionCharFormat(format);
+  SetSel(0, 0);
+  m_linkStart = start;
+  m_linkEnd = end;
+}
+
 bool CRichEditNotify::IsOverLink(CPoint point) const {
   const int position = CharFromPos(point);
   return position >= m_linkStart && position <= m_linkEnd;

@@ -12,6 +12,10 @@ class CRichEditNotify : public CRichEditCtrl {
  public:
   // Sets the text (rich text when it begins with "{\rtf") and the clickable range.
   void SetTextWithLink(const std::u16string& text, LONG start, LONG end);
+  // Replaces `length` characters from `first` with plain text in the format of the first
+  // character replaced, and sets the clickable range; the caret goes to the start, as after
+  // SetTextWithLink.
+  void ReplaceWithLink(LONG first, LONG length, const std::u16string& text, LONG start, LONG end);
   // Whether the character nearest to the point (client coordinates) lies in the range.
   bool IsOverLink(CPoint point) const;
 
