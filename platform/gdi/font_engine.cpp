@@ -21,6 +21,8 @@ namespace ombrix::gdi {
 namespace {
 
 constexpr int kDefaultCellHeight = 16;
+// Where fc-cache keeps the caches of the system's font folders.
+constexpr char kSystemCaches[] = "<fontconfig><cachedir>/var/cache/fontconfig</cachedir></fontconfig>";
 
 std::string Lower(std::u16string_view text) {
   std::string out;
@@ -83,28 +85,64 @@ class FontSystem {
     std::lock_guard lock(m_mutex);
     if (m_config) FcConfigDestroy(m_config);
     m_config = nullptr;
+    if (m_cached) FcFontSetDestroy(m_cached);
+    m_cached = nullptr;
   }
 
  private:
   // A configuration of its own that knows the installed font files: the system one is parsed
-  // from XML files and loses memory doing so, and nothing here needs its rules or caches.
-  FontSystem() : m_config(FcConfigCreate()) {
+  // from XML files and loses memory doing so, and nothing here needs its rules. Reading every
+  // font file costs a start-up a good part of its time, so a folder's fonts come from the
+  // cache that fc-cache keeps of it where that is up to date; other folders are read.
+  FontSystem() : m_config(FcConfigCreate()), m_cached(FcFontSetCreate()) {
+    FcConfigParseAndLoadFromMemory(m_config, reinterpret_cast<const FcChar8*>(kSystemCaches), FcFalse);
     for (const char* folder : {"/usr/share/fonts", "/usr/local/share/fonts"}) {
       std::error_code error;
-      for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const auto extension = it->path().extension();
-        if (extension == ".ttf" || extension == ".otf" || extension == ".ttc")
-          FcConfigAppFontAddFile(m_config, reinterpret_cast<const FcChar8*>(it->path().c_str()));
-      }
+      if (!std::filesystem::is_directory(folder, error)) continue;
+      AddFolder(folder);
+      for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->is_directory(error)) AddFolder(it->path());
     }
     FT_Init_FreeType(&m_library);
     std::atexit([] { instance().releaseConfig(); });
+  }
+
+  // The font files directly in the folder.
+  void AddFolder(const std::filesystem::path& folder) {
+    if (FcCache* cache = FcDirCacheLoad(reinterpret_cast<const FcChar8*>(folder.c_str()), m_config, nullptr)) {
+      AddCached(cache);
+      FcDirCacheUnload(cache);
+      return;
+    }
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+      if (IsFontFile(it->path())) FcConfigAppFontAddFile(m_config, reinterpret_cast<const FcChar8*>(it->path().c_str()));
+  }
+
+  void AddCached(FcCache* cache) {
+    FcFontSet* fonts = FcCacheCopySet(cache);
+    if (!fonts) return;
+    for (int n = 0; n < fonts->nfont; ++n) {
+      FcChar8* file = nullptr;
+      if (FcPatternGetString(fonts->fonts[n], FC_FILE, 0, &file) != FcResultMatch ||
+          !IsFontFile(reinterpret_cast<const char*>(file)))
+        continue;
+      FcPatternReference(fonts->fonts[n]);
+      if (!FcFontSetAdd(m_cached, fonts->fonts[n])) FcPatternDestroy(fonts->fonts[n]);
+    }
+    FcFontSetDestroy(fonts);
+  }
+
+  static bool IsFontFile(const std::filesystem::path& file) {
+    const auto extension = file.extension();
+    return extension == ".ttf" || extension == ".otf" || extension == ".ttc";
   }
 
   bool match(const std::string& family, bool bold, bool italic, std::string& file, int& index);
 
   std::mutex m_mutex;
   FcConfig* m_config;
+  FcFontSet* m_cached;  // the fonts read from caches; the others are the configuration's own
   FT_Library m_library = nullptr;
   std::map<std::tuple<std::string, bool, bool, LONG>, std::shared_ptr<FontFace>> m_faces;
 };
@@ -117,7 +155,8 @@ bool FontSystem::match(const std::string& family, bool bold, bool italic, std::s
   FcConfigSubstitute(m_config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* found = FcFontMatch(m_config, pattern, &result);
+  FcFontSet* sets[] = {m_cached, FcConfigGetFonts(m_config, FcSetApplication)};
+  FcPattern* found = FcFontSetMatch(m_config, sets, sets[1] ? 2 : 1, pattern, &result);
   FcPatternDestroy(pattern);
   if (!found) return false;
   FcChar8* path = nullptr;
