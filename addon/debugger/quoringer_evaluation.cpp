@@ -1,6 +1,6 @@
 // Evaluation of console input in a stopped page: the request waits in g_mapThreadEvaluation
-// for the break it asked for, a worker evaluates in the innermost frame and resumes the page,
-// and every request ends in exactly one WM_EVALUATION_DONE.
+// for the break it asked for, the work item that waits with it evaluates in the innermost
+// frame and resumes the page, and every request ends in exactly one WM_EVALUATION_DONE.
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -24,6 +24,8 @@ std::mutex g_waitLock;
 std::condition_variable g_waitEnded;
 std::map<DWORD, std::uint64_t> g_waitNumbers;
 std::uint64_t g_nextWaitNumber = 1;
+// The requests whose break came, by wait number, for the work item that waits for them.
+std::map<std::uint64_t, CEvaluateExpressionData*> g_handedOver;
 
 void Answer(CEvaluateExpressionData* record) {
   if (!PostMessageW(record->m_hWndReply, WM_EVALUATION_DONE, reinterpret_cast<WPARAM>(record), 0)) delete record;
@@ -49,7 +51,6 @@ bool StillWaiting(const BreakWait& wait) {
 
 // Answers a request whose break did not come: EvalFailed, and the thread's entry is free.
 void GiveUp(std::unique_lock<std::mutex>& lock, const BreakWait& wait) {
-  if (!StillWaiting(wait)) return;
   CEvaluateExpressionData* record = nullptr;
   g_waitNumbers.erase(wait.threadId);
   if (g_mapThreadEvaluation.Lookup(wait.threadId, record)) g_mapThreadEvaluation.RemoveKey(wait.threadId);
@@ -57,13 +58,23 @@ void GiveUp(std::unique_lock<std::mutex>& lock, const BreakWait& wait) {
   if (record) AnswerWith(record, EvalFailed);
 }
 
+// Waits for the break of one request and evaluates it on this thread once it came: the break
+// wakes a thread that is already there.
 DWORD AwaitBreak(LPVOID parameter) {
   const std::unique_ptr<BreakWait> wait(static_cast<BreakWait*>(parameter));
   std::unique_lock lock(g_waitLock);
   g_waitEnded.wait_for(lock, std::chrono::milliseconds(CQuoringer::kBreakWaitMilliseconds),
                        [&] { return !StillWaiting(*wait); });
-  GiveUp(lock, *wait);
-  return 0;
+  if (StillWaiting(*wait)) {
+    GiveUp(lock, *wait);
+    return 0;
+  }
+  const auto handed = g_handedOver.find(wait->number);
+  if (handed == g_handedOver.end()) return 0;
+  CEvaluateExpressionData* record = handed->second;
+  g_handedOver.erase(handed);
+  lock.unlock();
+  return EvaluationWorker(record);
 }
 
 }  // namespace
@@ -108,23 +119,22 @@ void CQuoringer::WatchBreak(DWORD threadId, std::uint64_t waitNumber) {
     wait.release();  // the work item's now
     return;
   }
-  std::unique_lock lock(g_waitLock);  // nothing would bound the wait: the request fails now
-  GiveUp(lock, *wait);
+  std::unique_lock lock(g_waitLock);  // nothing would wait for the break: the request fails now
+  if (StillWaiting(*wait)) GiveUp(lock, *wait);
 }
 
 bool CQuoringer::HandOffEvaluation(IRemoteDebugApplicationThread* thread, DWORD threadId) {
-  CEvaluateExpressionData* record = nullptr;
   {
     std::lock_guard lock(g_waitLock);
-    if (!g_mapThreadEvaluation.Lookup(threadId, record)) return false;
+    CEvaluateExpressionData* record = nullptr;
+    const auto wait = g_waitNumbers.find(threadId);
+    if (wait == g_waitNumbers.end() || !g_mapThreadEvaluation.Lookup(threadId, record) || record == nullptr) return false;
     g_mapThreadEvaluation.RemoveKey(threadId);
-    g_waitNumbers.erase(threadId);
+    record->HoldThread(thread);
+    g_handedOver[wait->second] = record;
+    g_waitNumbers.erase(wait);
   }
   g_waitEnded.notify_all();
-  if (record == nullptr) return false;
-  record->HoldThread(thread);
-  // No thread to spare: evaluate here rather than lose the request.
-  if (!QueueUserWorkItem(EvaluationWorker, record, WT_EXECUTELONGFUNCTION)) EvaluationWorker(record);
   return true;
 }
 

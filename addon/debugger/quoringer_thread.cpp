@@ -94,6 +94,8 @@ BOOL CQuoringerThread::InitInstance() {
       TraceStep(Step::SubscriptionThrew);
     }
     TraceStep(Step::AttachPassEnds);
+    // Once connected the thread goes to its messages at once: requests wait for them.
+    if (g_bDebuggerConnected) break;
     Pause(std::chrono::milliseconds(pass <= 100 ? 100 : 1000));
     if (g_bDebuggerConnected) break;
   }
