@@ -1,12 +1,17 @@
 #include "platform/inet/url_fetch.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <ctime>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/inet/cookie_store.h"
 #include "platform/inet/wininet.h"
@@ -186,6 +191,68 @@ std::size_t WriteHeader(char* data, std::size_t size, std::size_t count, void* u
   return bytes;
 }
 
+// An address libcurl would read as it stands: file:/// with a path free of escapes, dot
+// segments, doubled slashes, queries, fragments and bytes it would escape.
+bool IsPlainFileAddress(std::string_view url) {
+  constexpr std::string_view kPrefix = "file:///";
+  if (!url.starts_with(kPrefix)) return false;
+  const std::string_view path = url.substr(kPrefix.size() - 1);
+  for (const char ch : path) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte <= 0x20 || byte >= 0x7F || ch == '%' || ch == '?' || ch == '#' || ch == '\\') return false;
+  }
+  return path.find("//") == std::string_view::npos && path.find("/./") == std::string_view::npos &&
+         path.find("/../") == std::string_view::npos && !path.ends_with("/.") && !path.ends_with("/..");
+}
+
+// The header lines libcurl gives a file it read: its size, ranges, and its time in GMT.
+std::vector<std::string> FileHeaders(const struct stat& status) {
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::tm time{};
+  gmtime_r(&status.st_mtime, &time);
+  char modified[64];
+  std::snprintf(modified, sizeof modified, "Last-Modified: %s, %02d %s %4d %02d:%02d:%02d GMT", kDays[time.tm_wday],
+                time.tm_mday, kMonths[time.tm_mon], time.tm_year + 1900, time.tm_hour, time.tm_min, time.tm_sec);
+  return {"Content-Length: " + std::to_string(status.st_size), "Accept-ranges: bytes", modified};
+}
+
+// The whole of a regular file within the body limit, with its header lines; nothing otherwise
+// (libcurl then says why).
+std::optional<FetchResult> ReadRegularFile(const std::string& path, std::size_t limit) {
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return std::nullopt;
+  std::optional<FetchResult> result;
+  struct stat status {};
+  if (fstat(file, &status) == 0 && S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) <= limit) {
+    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t count = read(file, bytes.data() + done, bytes.size() - done);
+      if (count <= 0) break;
+      done += static_cast<std::size_t>(count);
+    }
+    if (done == bytes.size()) {
+      result.emplace();
+      result->body = std::move(bytes);
+      result->headers = FileHeaders(status);
+    }
+  }
+  close(file);
+  return result;
+}
+
+// A page on the disk needs no transfer, and so no libcurl in the process.
+std::optional<FetchResult> ReadPlainFileAddress(const FetchRequest& request, const FetchSettings& settings) {
+  if (request.method != "GET" || !request.body.empty() || !IsPlainFileAddress(request.url)) return std::nullopt;
+  auto result = ReadRegularFile(request.url.substr(std::string_view("file://").size()), settings.maxBodyBytes);
+  if (!result) return std::nullopt;
+  result->status = 200;
+  result->finalUrl = request.url;
+  return result;
+}
+
 struct HeaderListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -199,6 +266,11 @@ FetchResult Fetch(const std::string& utf8Url, const FetchSettings& settings) {
 }
 
 FetchResult Fetch(const FetchRequest& request, const FetchSettings& settings) {
+  if (auto read = ReadPlainFileAddress(request, settings)) return std::move(*read);
+  return FetchOverCurl(request, settings);
+}
+
+FetchResult FetchOverCurl(const FetchRequest& request, const FetchSettings& settings) {
   const std::string& utf8Url = request.url;
   InitialiseCurlOnce();
   FetchResult result;

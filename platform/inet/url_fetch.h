@@ -50,6 +50,10 @@ struct FetchResult {
 bool CacheControlForbidsStoring(std::string_view value);
 
 FetchResult Fetch(const std::string& utf8Url, const FetchSettings& settings);
+// A plain file: address of a readable file (file:/// and a path with nothing to decode or
+// resolve) is read from the file system, with what libcurl would give; every other request
+// goes through FetchOverCurl.
 FetchResult Fetch(const FetchRequest& request, const FetchSettings& settings);
+FetchResult FetchOverCurl(const FetchRequest& request, const FetchSettings& settings);
 
 }  // namespace ombrix::inet

@@ -1,5 +1,6 @@
 // What a command's process maps: the desktop's SDL (and the sound and display libraries it
-// brings) only once a desktop window opens, never for the commands that show none.
+// brings) only once a desktop window opens, never for the commands that show none; libcurl
+// (and the security libraries it brings) only for a transfer, never for a page on the disk.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -28,7 +29,7 @@ std::string LoadedFiles(const std::vector<std::string>& arguments) {
   return all;
 }
 
-TEST(MappedLibraries, CommandsWithoutADesktopWindowLeaveSdlUnmapped) {
+TEST(MappedLibraries, CommandsWithoutADesktopWindowOrATransferLeaveSdlAndLibcurlUnmapped) {
   IsolatedMachine machine;
   TempDirectory pages;
   const auto page = pages / "log.html";
@@ -43,6 +44,7 @@ TEST(MappedLibraries, CommandsWithoutADesktopWindowLeaveSdlUnmapped) {
     const std::string files = LoadedFiles(command);
     EXPECT_NE(files.find("libombrix_commands.so"), std::string::npos) << "the record holds the command's own module";
     EXPECT_EQ(files.find("libSDL2"), std::string::npos);
+    EXPECT_EQ(files.find("libcurl"), std::string::npos);
   }
 }
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/forked_child.h"
 #include "tests/support/local_http_server.h"
+#include "tests/support/temp_directory.h"
 
 namespace {
 
@@ -110,6 +112,39 @@ TEST_F(UrlFetch, AForkedChildOpensItsOwnConnection) {
   EXPECT_EQ(server.connectionCount(), 2);
   EXPECT_EQ(Fetch(server.Url("/b"), {}).body.size(), 4096u) << "the parent's connection still serves the parent";
   EXPECT_EQ(server.connectionCount(), 2);
+}
+
+// A file: page read from the disk gives what libcurl gives for it, whatever the address's
+// form: the plain ones are read directly, the others still go through libcurl.
+TEST(FileAddresses, GiveWhatLibcurlGives) {
+  ombrix::test::TempDirectory folder;
+  std::ofstream(folder / "page.html") << "<p>page</p>";
+  std::ofstream(folder / "two words.html") << "<p>two</p>";
+  std::filesystem::create_directory(folder / "sub");
+  const std::string base = "file://" + folder.path().string();
+  const std::string addresses[] = {
+      base + "/page.html",        base + "/two words.html",   base + "/two%20words.html", base + "/page.html?query",
+      base + "/page.html#part",   base + "/sub/../page.html", base + "/./page.html",      base + "//page.html",
+      base + "/missing.html",     base + "/sub",              base + "/sub/",
+      "file://localhost" + folder.path().string() + "/page.html",
+  };
+  for (const std::string& address : addresses) {
+    ombrix::inet::FetchRequest request;
+    request.url = address;
+    const auto read = Fetch(request, FetchSettings{});
+    const auto transferred = ombrix::inet::FetchOverCurl(request, FetchSettings{});
+    EXPECT_EQ(read.error, transferred.error) << address;
+    EXPECT_EQ(read.status, transferred.status) << address;
+    EXPECT_EQ(read.body, transferred.body) << address;
+    EXPECT_EQ(read.contentType, transferred.contentType) << address;
+    EXPECT_EQ(read.finalUrl, transferred.finalUrl) << address;
+    EXPECT_EQ(read.headers, transferred.headers) << address;
+  }
+  FetchSettings small;
+  small.maxBodyBytes = 4;
+  ombrix::inet::FetchRequest page;
+  page.url = base + "/page.html";
+  EXPECT_EQ(Fetch(page, small).error, ombrix::inet::FetchOverCurl(page, small).error) << "past the body limit";
 }
 
 }  // namespace
