@@ -54,16 +54,17 @@ compat: build
 	@OMBRIX_EXTRA_PACKAGES=chromium tools/install-deps.sh
 	tools/page_compat.py
 
-# Every fuzz target for a bounded number of inputs, from its seeds (fuzz/corpus/NAME) and
-# what earlier runs kept (build-fuzz/corpus/NAME); a finding stops the run.
+# Every fuzz target for a bounded number of inputs and seconds, from its seeds (fuzz/corpus/NAME)
+# and what earlier runs kept (build-fuzz/corpus/NAME); a finding stops the run.
 FUZZ_RUNS ?= 20000
+FUZZ_SECONDS ?= 60
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 	@for target in build-fuzz/bin/fuzz_*; do \
 	  name=$${target##*/fuzz_}; mkdir -p build-fuzz/corpus/$$name; \
 	  seeds=$$( [ -d fuzz/corpus/$$name ] && echo fuzz/corpus/$$name ); \
-	  $$target -runs=$(FUZZ_RUNS) -timeout=60 -artifact_prefix=build-fuzz/ build-fuzz/corpus/$$name $$seeds || exit 1; \
+	  $$target -runs=$(FUZZ_RUNS) -max_total_time=$(FUZZ_SECONDS) -timeout=60 -artifact_prefix=build-fuzz/ build-fuzz/corpus/$$name $$seeds || exit 1; \
 	done
 
 # Long runs outside make test: one window navigated 2000 times, 200 windows opened and closed

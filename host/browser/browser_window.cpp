@@ -19,7 +19,7 @@
 #include "host/page/user_input.h"
 #include "host/dom/document_object.h"
 #include "host/dom/node_limit.h"
-#include "host/dom/written_markup.h"
+#include "host/dom/page_scripts.h"
 #include "host/script/script_heap.h"
 #include "host/script/script_window.h"
 #include "platform/base/module.h"
@@ -47,7 +47,6 @@ constexpr char16_t kFrameClass[] = u"IEFrame";
 constexpr char16_t kDocumentViewClass[] = u"Shell DocObject View";
 constexpr UINT kRunTasksMessage = WM_APP + 1;
 constexpr char16_t kPromptCaption[] = u"Windows Internet Explorer";
-constexpr int kMaxWriteDepth = 20;
 
 LRESULT PlainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window, message, wParam, lParam);
@@ -543,29 +542,14 @@ void BrowserWindow::RunPageScripts(WebBrowserObject& browser) {
   com::ComPtr<IHTMLWindow2> keepWindow(windowInterface);
   dom::DocumentObject* documentObject = dom::DocumentObject::From(documentInterface);
   dom::HtmlDocument& document = documentObject->document();
-  dom::WrittenMarkup written(document);
   PageWindow* window = PageWindow::From(windowInterface);
   const std::u16string pageUrl = document.url();
   const std::u16string title = Utf8ToWide(document.title());
-  // Scripts run in document order; the scripts that one writes run right after it.
-  struct Pending {
-    dom::Node* script;
-    int writeDepth;
-  };
-  std::deque<Pending> pending;
-  for (dom::Node* element : document.Scripts()) pending.push_back({element, 0});
-  while (!pending.empty() && !window->closed()) {
-    const Pending next = pending.front();
-    pending.pop_front();
-    if (!dom::IsJavaScriptElement(*next.script)) continue;
-    documentObject->BeginScript();
-    RunScriptElement(*window, document, *next.script, pageUrl, title);
-    const std::string text = documentObject->EndScript();
-    // Scripts that write scripts that write again end somewhere, as in browsers.
-    if (text.empty() || next.writeDepth >= kMaxWriteDepth) continue;
-    const std::vector<dom::Node*> scripts = written.Place(*next.script, text);
-    for (auto it = scripts.rbegin(); it != scripts.rend(); ++it) pending.push_front({*it, next.writeDepth + 1});
-  }
+  dom::RunPageScripts(*documentObject, [&](dom::Node& script) {
+    if (window->closed()) return false;
+    RunScriptElement(*window, document, script, pageUrl, title);
+    return !window->closed();
+  });
   if (!window->closed()) window->DocumentParsed();
 }
 
