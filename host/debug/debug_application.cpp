@@ -15,7 +15,9 @@ namespace {
 using ombrix::com::ComObject;
 using ombrix::com::ComPtr;
 
-constexpr auto kCallStackWait = std::chrono::seconds(5);
+// Only a paused heap is asked, and it answers; a deep stack under a loaded machine (or a
+// sanitizer) takes seconds to read out.
+constexpr auto kCallStackWait = std::chrono::seconds(30);
 
 HRESULT giveText(std::u16string_view text, BSTR* out) {
   if (out == nullptr) return E_POINTER;
