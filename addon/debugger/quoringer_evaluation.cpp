@@ -111,8 +111,9 @@ void CQuoringer::StartEvaluation(CEvaluateExpressionData* record) {
 }
 
 // The bound on a break that never comes (the marker script could not run, say): the request
-// is answered with EvalFailed and the thread's entry is freed for later requests. The watch
-// runs on the process's pool, as the evaluation does: no thread is started per request.
+// is answered with EvalFailed and the thread's entry is freed for later requests. The watch is
+// a work item of the process's pool, which also evaluates once the break came: no thread is
+// started per request.
 void CQuoringer::WatchBreak(DWORD threadId, std::uint64_t waitNumber) {
   auto wait = std::make_unique<BreakWait>(threadId, waitNumber);
   if (QueueUserWorkItem(AwaitBreak, wait.get(), WT_EXECUTELONGFUNCTION)) {
