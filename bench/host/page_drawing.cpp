@@ -96,6 +96,7 @@ class PictureSource final : public ombrix::host::render::PageSource {
   const ombrix::dom::HtmlDocument* document() const override { return nullptr; }
   std::optional<std::string> Resolve(std::string_view href, std::string_view) const override { return std::string(href); }
   std::optional<std::string> Load(const std::string&) override { return m_png; }
+  void LoadLater(const std::string&, std::weak_ptr<const void>, Loaded done) override { done(m_png); }
   std::unique_ptr<PageSource> Frame(std::size_t) override { return nullptr; }
   void Follow(const std::string&) override {}
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "host/net/resource_loader.h"
@@ -27,6 +28,11 @@ class BrowserHost {
   // Loads with the window's loader settings (with POST when post is given); the load counts
   // as pending while it runs.
   virtual LoadedResource Load(const std::u16string& url, const PostBody* post) = 0;
+  // Loads off the window's thread with the same settings; `done` gets the result on the
+  // window's thread, in a task of its own, unless the window has ended. The load counts as
+  // pending until done has returned; once `wanted` has expired it is cancelled.
+  virtual void LoadInBackground(const std::u16string& url, std::weak_ptr<const void> wanted,
+                                std::function<void(LoadedResource)> done) = 0;
   // Closes the window (posted: it happens after the current task).
   virtual void RequestClose() = 0;
   // The window object of a new page of browser showing document.

@@ -28,16 +28,31 @@ std::optional<std::string> BrowserPageSource::Resolve(std::string_view href, std
   return WideToUtf8(*url);
 }
 
-std::optional<std::string> BrowserPageSource::Load(const std::string& url) {
+BrowserPageSource::Plan BrowserPageSource::PlanLoad(const std::string& url) const {
   const dom::HtmlDocument* shown = document();
-  const std::u16string address = Utf8ToWide(url);
+  std::u16string address = Utf8ToWide(url);
   const std::u16string scheme = SchemeOf(address);
-  if (scheme == u"data") return DataUrlBody(url);
-  if (shown == nullptr || (scheme != u"file" && scheme != u"http" && scheme != u"https")) return std::nullopt;
-  if (!MayLoadResource(shown->url(), address)) return std::nullopt;
-  LoadedResource loaded = m_host.Load(address, nullptr);
+  if (scheme == u"data") return {std::nullopt, DataUrlBody(url)};
+  if (shown == nullptr || (scheme != u"file" && scheme != u"http" && scheme != u"https")) return {};
+  if (!MayLoadResource(shown->url(), address)) return {};
+  return {std::move(address), std::nullopt};
+}
+
+std::optional<std::string> BrowserPageSource::Load(const std::string& url) {
+  Plan plan = PlanLoad(url);
+  if (!plan.transfer) return std::move(plan.answer);
+  LoadedResource loaded = m_host.Load(*plan.transfer, nullptr);
   if (!loaded.ok()) return std::nullopt;
   return std::move(loaded.body);
+}
+
+void BrowserPageSource::LoadLater(const std::string& url, std::weak_ptr<const void> wanted, Loaded done) {
+  Plan plan = PlanLoad(url);
+  if (!plan.transfer) return done(std::move(plan.answer));
+  m_host.LoadInBackground(*plan.transfer, wanted, [wanted, done = std::move(done)](const LoadedResource& loaded) {
+    if (wanted.expired()) return;
+    done(loaded.ok() ? std::optional<std::string>(loaded.body) : std::nullopt);
+  });
 }
 
 std::unique_ptr<render::PageSource> BrowserPageSource::Frame(std::size_t index) {

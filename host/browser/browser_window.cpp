@@ -15,6 +15,7 @@
 #include "host/browser/script_limit_settings.h"
 #include "host/settle/settle_signal.h"
 #include "host/browser/web_browser_object.h"
+#include "host/net/background_loader.h"
 #include "host/render/page_view.h"
 #include "host/page/user_input.h"
 #include "host/dom/document_object.h"
@@ -47,6 +48,8 @@ constexpr char16_t kFrameClass[] = u"IEFrame";
 constexpr char16_t kDocumentViewClass[] = u"Shell DocObject View";
 constexpr UINT kRunTasksMessage = WM_APP + 1;
 constexpr char16_t kPromptCaption[] = u"Windows Internet Explorer";
+// Pictures load on a few connections at once, as browsers of the time kept.
+constexpr std::size_t kBackgroundLoadThreads = 4;
 
 LRESULT PlainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window, message, wParam, lParam);
@@ -192,6 +195,16 @@ void BrowserWindow::ShowPagesInView() {
   // The status line shows the link under the mouse.
   if (m_chrome) m_pageView->OnHover([this](const std::string& href) { m_chrome->ShowStatus(Utf8ToWide(href)); });
   m_pageView->OnInput(page::DeliverViewInput);
+  if (m_options.settlesWhenDrawn) m_pageView->OnDrawingOwed([this](bool owed) { SetDrawingOwed(owed); });
+}
+
+void BrowserWindow::SetDrawingOwed(bool owed) {
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_drawingOwed == owed) return;
+    m_drawingOwed = owed;
+  }
+  SettleSignal::Process().Notify();
 }
 
 void BrowserWindow::NavigateTo(const std::u16string& address) {
@@ -227,6 +240,9 @@ void BrowserWindow::FollowLink(const std::string& href) {
 
 void BrowserWindow::TearDown() {
   m_pageView.reset();
+  SetDrawingOwed(false);
+  // The pages' loads are unwanted now: they end as cancelled, their results are not delivered.
+  m_backgroundLoads.reset();
   ClosePage();
   m_browser.Reset();
   for (const auto& [id, timer] : m_timers) KillTimer(m_frame, id);
@@ -398,6 +414,7 @@ SettleFacts BrowserWindow::settleFacts() {
   SettleFacts facts;
   facts.pendingTasks = m_ended ? 0 : m_pending + (m_closing ? 1 : 0);
   facts.pendingLoads = m_loads;
+  if (m_drawingOwed && !m_ended) ++facts.pendingTasks;
   for (const auto& [id, due] : m_timerDue)
     if (!facts.nextTimer || due < *facts.nextTimer) facts.nextTimer = due;
   if (m_engine) m_engine->AddSettleFacts(facts);
@@ -424,6 +441,24 @@ LoadedResource BrowserWindow::Load(const std::u16string& url, const PostBody* po
   }
   SettleSignal::Process().Notify();
   return loaded;
+}
+
+void BrowserWindow::LoadInBackground(const std::u16string& url, std::weak_ptr<const void> wanted,
+                                     std::function<void(LoadedResource)> done) {
+  if (!m_backgroundLoads) m_backgroundLoads = std::make_unique<BackgroundLoader>(m_options.loader, kBackgroundLoadThreads);
+  {
+    std::lock_guard lock(m_mutex);
+    ++m_loads;
+  }
+  m_backgroundLoads->Start(url, std::move(wanted), [this, done = std::move(done)](LoadedResource loaded) {
+    // Queued before the load stops counting: the page is never seen settled in between.
+    Enqueue([done, loaded = std::move(loaded)] { done(loaded); }, true);
+    {
+      std::lock_guard lock(m_mutex);
+      --m_loads;
+    }
+    SettleSignal::Process().Notify();
+  });
 }
 
 void BrowserWindow::Close() {

@@ -45,6 +45,7 @@ class ScriptHeap;
 class PageWindow;
 class ExplorerBar;
 class BrowserChrome;
+class BackgroundLoader;
 namespace render {
 class PageView;
 }
@@ -66,6 +67,9 @@ struct BrowserOptions {
   // Called on the window's thread when it is asked to close, while the page and its add-ons
   // are still there.
   std::function<void(BrowserWindow&)> closing;
+  // The page is settled only once the view has drawn its latest change (and so asked for its
+  // pictures): for a window that is pictured or seen, not for one whose report alone counts.
+  bool settlesWhenDrawn = true;
   // The window whose script opened this one (window.open), and the name it gave.
   BrowserWindow* opener = nullptr;
   std::u16string name;
@@ -185,6 +189,8 @@ class BrowserWindow final : public BrowserHost {
   void PostTask(std::function<void()> task) override;
   bool ShowBrowserBar(const std::u16string& classId, bool show) override;
   LoadedResource Load(const std::u16string& url, const PostBody* post) override;
+  void LoadInBackground(const std::u16string& url, std::weak_ptr<const void> wanted,
+                        std::function<void(LoadedResource)> done) override;
   void RequestClose() override;
   com::ComPtr<IHTMLWindow2> CreatePageWindow(WebBrowserObject& browser, IHTMLDocument2* document) override;
   void ClosePageWindow(IHTMLWindow2* window) override;
@@ -223,6 +229,7 @@ class BrowserWindow final : public BrowserHost {
   // The built-in engine's page view on the document view.
   void ShowPagesInView();
   void FollowLink(const std::string& href);
+  void SetDrawingOwed(bool owed);
   std::u16string AddressToOpen(WebBrowserObject& opener, const std::u16string& requested);
   // The chrome, the caption and the shown address follow the page now shown.
   void ShowPageInChrome();
@@ -249,6 +256,7 @@ class BrowserWindow final : public BrowserHost {
   HWND m_documentView = nullptr;
   std::unique_ptr<ExplorerBar> m_bar;
   std::unique_ptr<render::PageView> m_pageView;  // the built-in engine's drawing of the page
+  std::unique_ptr<BackgroundLoader> m_backgroundLoads;  // made on first use, on the window's thread
   std::unique_ptr<BrowserChrome> m_chrome;       // with BrowserOptions::chrome
   int m_bandHeight = 0;   // the bar with its frame; 0 while closed
   int m_bandMinimum = 0;  // the band's minimum height with the bar's frame
@@ -276,6 +284,7 @@ class BrowserWindow final : public BrowserHost {
   std::deque<std::function<void()>> m_pageTasks;  // navigations: never inside a running script
   int m_pending = 0;     // tasks queued or running
   int m_loads = 0;       // loads under way
+  bool m_drawingOwed = false;  // the view has a change to draw (with settlesWhenDrawn)
   std::map<UINT_PTR, TimerClock::time_point> m_timerDue;  // a firing timer stays until its callback returns
   bool m_helpersStartedThreads = false;
   bool m_closing = false;  // CloseOpenedWindow was asked

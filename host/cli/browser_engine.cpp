@@ -22,6 +22,8 @@ std::optional<host::BrowserOptions> BrowserOptionsForEngine(const std::string& e
                                                             std::chrono::milliseconds loadLimit, std::string* error,
                                                             EngineReady* ready) {
   host::BrowserOptions options;
+  // A report alone does not wait for the page to be drawn; a picture of it does.
+  options.settlesWhenDrawn = view != EngineView::Unseen;
   if (engine == "builtin") return options;
   if (engine != "chromium") {
     *error = "unknown engine '" + engine + "' (choose " + kEngineNames + ")";

@@ -57,6 +57,7 @@ LoadedResource LoadResource(std::u16string_view absoluteUrl, const LoaderSetting
     inet::FetchSettings fetch;
     fetch.connectTimeout = settings.connectTimeout;
     fetch.totalTimeout = settings.totalTimeout;
+    fetch.cancelled = settings.cancelled;
     inet::FetchRequest request;
     request.url = WideToUtf8(absoluteUrl);
     if (post) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,8 @@ namespace ombrix::host {
 struct LoaderSettings {
   std::chrono::milliseconds connectTimeout{5'000};
   std::chrono::milliseconds totalTimeout{15'000};
+  // Asked during a network transfer (on the loading thread): true ends it as cancelled.
+  std::function<bool()> cancelled;
 };
 
 struct LoadedResource {

@@ -1,6 +1,6 @@
-// The box of an img element. A picture that could not be loaded or decoded is drawn as
-// browsers draw it: nothing when the page gave it no size; else a thin frame in the size
-// given with the alt text inside, cut at the frame.
+// The box of an img element. A picture that is still loading, or could not be loaded or
+// decoded, is drawn as browsers draw it: nothing when the page gave it no size; else a thin
+// frame in the size given with the alt text inside, cut at the frame.
 //
 // Thread: the window's thread.
 #pragma once
@@ -14,7 +14,7 @@ namespace ombrix::host::render {
 
 class ImageBox final : public litehtml::el_image {
  public:
-  // `broken` tells whether the picture at src (as written in the page) failed.
+  // `broken` tells whether the picture at src (as written in the page) is not there (yet).
   ImageBox(const std::shared_ptr<litehtml::document>& document, std::function<bool(const char* src)> broken);
 
   void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override;

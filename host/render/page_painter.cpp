@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <string_view>
@@ -92,7 +93,8 @@ class PagePainter::Container final : public litehtml::document_container {
   }
 
   void Layout(const std::string& markup, int width, int height) {
-    if (m_document && markup == m_markup && width == m_width && height == m_height) return;
+    if (m_document && !m_stale && markup == m_markup && width == m_width && height == m_height) return;
+    m_stale = false;
     m_width = width;
     m_height = height;
     if (!m_document || markup != m_markup) {
@@ -121,8 +123,10 @@ class PagePainter::Container final : public litehtml::document_container {
   }
 
   void SetSource(PageSource* source) { m_source = source; }
+  void OnChange(std::function<void()> changed) { m_changed = std::move(changed); }
 
   void ForgetPage() {
+    m_page = std::make_shared<const int>(0);  // what is still loading for the last page is not wanted
     m_images.clear();
     m_sheets.clear();
     m_frames.clear();
@@ -428,18 +432,31 @@ class PagePainter::Container final : public litehtml::document_container {
     return 0;
   }
 
-  // The picture at src as written at base (in a sheet there, else in the document), loaded
-  // and decoded on first use; nullptr when it cannot be had.
+  // The picture at src as written at base (in a sheet there, else in the document), asked
+  // for on first use and decoded once it is there; nullptr while it is loading and when it
+  // cannot be had.
   const DecodedImage* ImageAt(const char* src, const char* base) {
     if (!m_source || !src || !*src) return nullptr;
     const std::optional<std::string> address = m_source->Resolve(src, base ? base : "");
     if (!address) return nullptr;
     auto [it, added] = m_images.try_emplace(*address);
     if (added) {
-      const std::optional<std::string> body = m_source->Load(*address);
-      if (body) it->second = DecodeImage(*body);
+      m_requesting = true;
+      m_source->LoadLater(*address, m_page, [this, address = *address](std::optional<std::string> body) {
+        PictureLoaded(address, body);
+      });
+      m_requesting = false;
     }
-    return it->second ? &*it->second : nullptr;
+    return it->second.image ? &*it->second.image : nullptr;
+  }
+
+  // A picture that came later changes the layout (its size) and the drawing.
+  void PictureLoaded(const std::string& address, const std::optional<std::string>& body) {
+    Picture& picture = m_images[address];
+    if (body) picture.image = DecodeImage(*body);
+    if (m_requesting || !picture.image) return;
+    m_stale = true;
+    if (m_changed) m_changed();
   }
 
   bool Broken(const char* src) { return ImageAt(src, "") == nullptr; }
@@ -452,6 +469,9 @@ class PagePainter::Container final : public litehtml::document_container {
     if (!frame.painter) {
       frame.painter = std::make_unique<PagePainter>();
       frame.painter->SetSource(frame.source.get());
+      frame.painter->OnChange([this] {
+        if (m_changed) m_changed();
+      });
     }
     frame.box = RECT{box.left - m_origin.x, box.top - m_origin.y, box.right - m_origin.x, box.bottom - m_origin.y};
     frame.painter->Layout(MarkupOf(frame.source->document()), box.right - box.left, box.bottom - box.top);
@@ -475,9 +495,18 @@ class PagePainter::Container final : public litehtml::document_container {
     }
     return nullptr;
   }
+  struct Picture {
+    std::optional<DecodedImage> image;  // none while loading and when it failed
+  };
+
   HDC m_measure;
   PageSource* m_source = nullptr;
-  std::map<std::string, std::optional<DecodedImage>> m_images;  // by address, failures kept
+  std::function<void()> m_changed;
+  // Whose loads are still wanted: the page shown now (replaced when another is shown).
+  std::shared_ptr<const int> m_page = std::make_shared<const int>(0);
+  bool m_requesting = false;  // a load is being asked for: an answer within it changes nothing drawn yet
+  bool m_stale = false;       // a picture came since the last layout
+  std::map<std::string, Picture> m_images;  // by address, failures kept
   std::map<std::string, std::optional<std::string>> m_sheets;
   std::set<std::string> m_sheetsImported;  // by the current layout
   std::map<std::size_t, FramePage> m_frames;
@@ -503,6 +532,7 @@ int PagePainter::pageHeight() const { return m_container->pageHeight(); }
 void PagePainter::Paint(HDC dc, int top, const RECT& clip) { m_container->PaintAt(dc, 0, -top, clip); }
 void PagePainter::PaintAt(HDC dc, int x, int y, const RECT& clip) { m_container->PaintAt(dc, x, y, clip); }
 void PagePainter::SetSource(PageSource* source) { m_container->SetSource(source); }
+void PagePainter::OnChange(std::function<void()> changed) { m_container->OnChange(std::move(changed)); }
 void PagePainter::ForgetPage() { m_container->ForgetPage(); }
 bool PagePainter::MouseMove(int x, int y, int top) { return m_container->Mouse(x, y, top, &litehtml::document::on_mouse_over); }
 bool PagePainter::ButtonDown(int x, int y, int top) { return m_container->Mouse(x, y, top, &litehtml::document::on_lbutton_down); }

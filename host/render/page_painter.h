@@ -2,7 +2,8 @@
 // from CreateFontW (so metrics are the platform's), text with ExtTextOutW, boxes with
 // FillRect, pictures blended in through sections. The page's markup comes in as text; the
 // painter keeps the layout until the markup or the size changes. With a source it also
-// draws the page's pictures and applies its linked and imported style sheets (each loaded
+// draws the page's pictures (loaded off the window's thread: a placeholder until each comes,
+// then the page is laid out again) and applies its linked and imported style sheets (each loaded
 // once and kept until the page is forgotten), and paints each frame's own page, laid out on
 // its own, into the frame's box.
 //
@@ -12,6 +13,7 @@
 // framesets, animated pictures (the first frame is shown).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +42,9 @@ class PagePainter {
   void PaintAt(HDC dc, int x, int y, const RECT& clip);
   // Where pictures, style sheets and frames come from (nullptr: none are drawn); not owned.
   void SetSource(PageSource* source);
+  // Called when what is drawn changed on its own (a picture of the page or of a frame came):
+  // the next Layout lays the page out again.
+  void OnChange(std::function<void()> changed);
   // Another page is shown: what was loaded for the last one goes, and the next layout is made afresh.
   void ForgetPage();
   // Mouse input at a point of the view, the page scrolled by `top`; true when it changed

@@ -82,6 +82,7 @@ PageView::PageView(HWND view, std::unique_ptr<PageSource> source, std::function<
       m_source(std::move(source)),
       m_follow(std::move(follow)) {
   m_painter.SetSource(m_source.get());
+  m_painter.OnChange([this] { InvalidateRect(m_view, nullptr, FALSE); });
   ViewsOfThisThread().push_back(this);
   SetWindowLongPtrW(m_view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(m_view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PageView::Procedure));
@@ -94,7 +95,11 @@ PageView::~PageView() {
   SetWindowLongPtrW(m_view, GWLP_USERDATA, 0);
 }
 
-void PageView::DocumentChanged() { InvalidateRect(m_view, nullptr, FALSE); }
+void PageView::DocumentChanged() {
+  InvalidateRect(m_view, nullptr, FALSE);
+  const RECT client = ClientRect();
+  if (m_owed && IsWindowVisible(m_view) && client.right > 0 && client.bottom > 0) m_owed(true);
+}
 
 // What a page draws comes from its markup alone, so an unchanged tree draws the same: a
 // console evaluation, say, does not redraw the page.
@@ -213,6 +218,7 @@ void PageView::Paint() {
   RestoreDC(dc, saved);
   if (m_scrollBar) controls::DrawVerticalScrollBar(dc, ScrollBarRect(), Range());
   EndPaint(m_view, &paint);
+  if (m_owed) m_owed(false);
 }
 
 void PageView::ScrollTo(int top) {

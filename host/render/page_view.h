@@ -2,7 +2,8 @@
 // PagePainter from the live document's markup at the view's size, its pictures, style
 // sheets and frames from the page's source, scrolled with the wheel, the keys (arrows, Page
 // Up/Down, space, Home, End) and the vertical scroll bar shown along the right edge while the
-// page is taller than the view (arrows, track and a thumb that can be dragged), links
+// page is taller than the view (arrows, track and a thumb that can be dragged), drawn again
+// when a picture comes (they load off the window's thread), links
 // followed on click (a frame's link loads the frame). Mouse and keys go to the page first
 // (OnInput), with the element under the mouse found on the layout; the page may cancel the
 // view's own action. A change of the document shows at the next paint: telling the view that
@@ -36,6 +37,9 @@ class PageView final : public ElementLayout {
   // `hover` gets the address of the link under the mouse whenever it changes ("" off links).
   void OnHover(std::function<void(const std::string&)> hover) { m_hover = std::move(hover); }
   void OnInput(ViewInputHandler input) { m_input = std::move(input); }
+  // `owed` hears true when the view has a change of its page to draw (it is shown and not
+  // empty), false once it has drawn it.
+  void OnDrawingOwed(std::function<void(bool)> owed) { m_owed = std::move(owed); }
   ~PageView();
   PageView(const PageView&) = delete;
   PageView& operator=(const PageView&) = delete;
@@ -80,6 +84,7 @@ class PageView final : public ElementLayout {
   PagePainter m_painter;
   std::function<void(const std::string&)> m_hover;
   ViewInputHandler m_input;
+  std::function<void(bool)> m_owed;
   std::string m_hovered;
   std::string m_pressedLink;  // the link under the left button's press
   int m_top = 0;

@@ -50,6 +50,18 @@ class ThreadTransfers {
   std::unique_ptr<CURL, CurlDeleter> m_handle;
 };
 
+int CheckCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return (*static_cast<const std::function<bool()>*>(user))() ? 1 : 0;
+}
+
+// The thread's handle keeps its options between transfers: the progress check is set or cleared each time.
+void SetCancelCheck(CURL* handle, const FetchSettings& settings) {
+  const bool checked = static_cast<bool>(settings.cancelled);
+  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, checked ? 0L : 1L);
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, checked ? CheckCancelled : nullptr);
+  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, checked ? &settings.cancelled : nullptr);
+}
+
 CURL* ThreadHandle() {
   thread_local ThreadTransfers transfers;
   return transfers.Handle();
@@ -87,6 +99,8 @@ LONG ErrorFromCurl(CURLcode code) {
       return ERROR_INTERNET_CANNOT_CONNECT;
     case CURLE_OPERATION_TIMEDOUT:
       return ERROR_INTERNET_TIMEOUT;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return ERROR_INTERNET_OPERATION_CANCELLED;
     case CURLE_FILE_COULDNT_READ_FILE:
       return ERROR_FILE_NOT_FOUND;
     case CURLE_SEND_ERROR:
@@ -306,6 +320,7 @@ FetchResult FetchOverCurl(const FetchRequest& request, const FetchSettings& sett
     curl_easy_setopt(handle, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
   }
   SetProxy(handle, settings);
+  SetCancelCheck(handle, settings);
   const CURLcode code = curl_easy_perform(handle);
   if (sink.overflow) {
     result.error = ERROR_NOT_ENOUGH_MEMORY;

@@ -1,12 +1,14 @@
 // One transfer of a whole body from a file:, http: or https: address over libcurl, bounded by
 // a connect time-out and a total time-out so that an unreachable or silent server never hangs
 // the caller. Redirects are followed between http: and https: addresses only. The transfers
-// of one thread reuse its open connections to a server. The proxy is the environment's
+// of one thread reuse its open connections to a server. A transfer whose settings' `cancelled`
+// answers true ends (checked at least about once a second, also while the server is silent). The proxy is the environment's
 // (http_proxy, https_proxy, no_proxy), none, or a named one with its bypass list.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,8 @@ struct FetchSettings {
   ProxyMode proxyMode = ProxyMode::Environment;
   std::string proxy;        // with ProxyMode::Named: "host:port" or an address
   std::string proxyBypass;  // with ProxyMode::Named: hosts reached directly, comma-separated
+  // Asked on the transferring thread; true ends the transfer with ERROR_INTERNET_OPERATION_CANCELLED.
+  std::function<bool()> cancelled;
 };
 
 // What a script's request asks besides the address (XMLHttpRequest): its method, its header

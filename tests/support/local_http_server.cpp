@@ -8,6 +8,8 @@
 
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
+#include <map>
 #include <cstdio>
 #include <stdexcept>
 
@@ -15,6 +17,11 @@ namespace ombrix::test {
 
 struct LocalHttpServer::Impl {
   httplib::Server server;
+  mutable std::mutex heldLock;
+  std::condition_variable heldChanged;
+  std::map<std::string, int> waiting;  // held requests by path
+  std::set<std::string> released;
+  bool stopping = false;
 };
 
 LocalHttpServer::LocalHttpServer() : m_impl(std::make_unique<Impl>()) {
@@ -38,6 +45,11 @@ LocalHttpServer::LocalHttpServer() : m_impl(std::make_unique<Impl>()) {
 }
 
 LocalHttpServer::~LocalHttpServer() {
+  {
+    std::lock_guard lock(m_impl->heldLock);
+    m_impl->stopping = true;
+  }
+  m_impl->heldChanged.notify_all();
   m_impl->server.stop();
   if (m_thread.joinable()) m_thread.join();
 }
@@ -58,6 +70,31 @@ void LocalHttpServer::ServeText(const std::string& path, const std::string& cont
     for (const auto& [name, value] : headers) response.set_header(name, value);
     response.set_content(body, contentType);
   });
+}
+
+void LocalHttpServer::ServeHeld(const std::string& path, const std::string& contentType, const std::string& body) {
+  Impl* impl = m_impl.get();
+  m_impl->server.Get(path, [impl, path, contentType, body](const httplib::Request&, httplib::Response& response) {
+    std::unique_lock lock(impl->heldLock);
+    ++impl->waiting[path];
+    impl->heldChanged.wait(lock, [&] { return impl->stopping || impl->released.contains(path); });
+    --impl->waiting[path];
+    response.set_content(body, contentType);
+  });
+}
+
+void LocalHttpServer::ReleaseHeld(const std::string& path) {
+  {
+    std::lock_guard lock(m_impl->heldLock);
+    m_impl->released.insert(path);
+  }
+  m_impl->heldChanged.notify_all();
+}
+
+int LocalHttpServer::heldRequests(const std::string& path) const {
+  std::lock_guard lock(m_impl->heldLock);
+  const auto it = m_impl->waiting.find(path);
+  return it == m_impl->waiting.end() ? 0 : it->second;
 }
 
 void LocalHttpServer::ServeRequestHeader(const std::string& path, const std::string& name) {

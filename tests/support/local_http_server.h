@@ -1,6 +1,6 @@
 // Test servers on 127.0.0.1, each on a free port of its own: an HTTP server that serves a folder
 // and fixed bodies, and a silent server that accepts connections and never answers (for
-// time-out tests). Both stop in their destructors. A client connection of the HTTP server
+// time-out tests). Both stop in their destructors (releasing what the HTTP server holds). A client connection of the HTTP server
 // stays open for further requests until it has been idle for a second.
 #pragma once
 
@@ -28,6 +28,11 @@ class LocalHttpServer {
   using Headers = std::vector<std::pair<std::string, std::string>>;
   void ServeText(const std::string& path, const std::string& contentType, const std::string& body, int status = 200,
                  const Headers& headers = {});
+  // Answers GET at path with body only once ReleaseHeld(path) was called (or the server stops).
+  void ServeHeld(const std::string& path, const std::string& contentType, const std::string& body);
+  void ReleaseHeld(const std::string& path);
+  // The requests for a held path that are waiting for their answer now.
+  int heldRequests(const std::string& path) const;
   // Answers each request at path with the value of its header name (text/plain; "" without).
   void ServeRequestHeader(const std::string& path, const std::string& name);
   // Answers GET and POST at path with a page whose script logs "METHOD TARGET BODY" (the

@@ -5,56 +5,21 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "host/browser/web_browser_object.h"
 #include "platform/base/text_conversion.h"
 #include "platform/controls/scroll_bar.h"
-#include "platform/gdi/bitmap.h"
-#include "platform/gdi/objects.h"
-#include "platform/gdi/window_capture.h"
 #include "platform/user/input.h"
 #include "platform/user/messages.h"
 #include "platform/user/paint.h"
 #include "platform/user/window_position.h"
+#include "tests/host/render/view_picture.h"
 #include "tests/support/host_fixture.h"
-#include "tests/support/picture_data.h"
 
 namespace ombrix::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The document view as the user sees it: a picture of it, read one pixel at a time.
-class ViewPicture {
- public:
-  explicit ViewPicture(HWND view) : m_bitmap(gdi::CaptureWindow(view)) {}
-  ~ViewPicture() { DeleteObject(m_bitmap); }
-  ViewPicture(const ViewPicture&) = delete;
-  ViewPicture& operator=(const ViewPicture&) = delete;
-  COLORREF at(int x, int y) const { return BitmapPixel(m_bitmap, x, y); }
-  // Whether a pixel of the rectangle is dark (text drawn there).
-  bool HasInk(int left, int top, int right, int bottom) const {
-    for (int y = top; y < bottom; ++y)
-      for (int x = left; x < right; ++x)
-        if (GetRValue(at(x, y)) + GetGValue(at(x, y)) + GetBValue(at(x, y)) < 200) return true;
-    return false;
-  }
-
- private:
-  HBITMAP m_bitmap;
-};
-
-// The first picture of the view for which `shown` holds, within the time limit (else the last).
-std::unique_ptr<ViewPicture> PictureOnceShown(HWND view, const std::function<bool(const ViewPicture&)>& shown) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  auto picture = std::make_unique<ViewPicture>(view);
-  while (!shown(*picture) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(10ms);
-    picture = std::make_unique<ViewPicture>(view);
-  }
-  return picture;
-}
 
 class PageViewTest : public ::testing::Test {
  protected:
