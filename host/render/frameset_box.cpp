@@ -4,6 +4,11 @@
 #include <charconv>
 #include <numeric>
 
+#include "platform/gdi/device_context.h"
+#include "platform/gdi/drawing.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/system_colors.h"
+
 namespace ombrix::host::render {
 namespace {
 
@@ -32,21 +37,51 @@ std::vector<Track> ParseTracks(std::string_view list) {
   return tracks;
 }
 
-// The cells of a box cut into rows x columns, row by row.
-std::vector<RECT> Cells(const RECT& box, std::string_view rows, std::string_view columns) {
-  const std::vector<int> heights = TrackSizes(rows, box.bottom - box.top);
-  const std::vector<int> widths = TrackSizes(columns, box.right - box.left);
+// The cells of a box cut into rows x columns, row by row, `gap` pixels between neighbours.
+std::vector<RECT> Cells(const RECT& box, std::string_view rows, std::string_view columns, int gap) {
+  const auto tracks = [gap](std::string_view list, int total) {
+    const std::size_t count = ParseTracks(list).size();
+    const int gaps = static_cast<int>(std::min<std::size_t>(count - 1, static_cast<std::size_t>(total / std::max(gap, 1))));
+    return TrackSizes(list, std::max(0, total - gaps * gap));
+  };
+  const std::vector<int> heights = tracks(rows, box.bottom - box.top);
+  const std::vector<int> widths = tracks(columns, box.right - box.left);
   std::vector<RECT> cells;
   int top = box.top;
   for (int height : heights) {
     int left = box.left;
     for (int width : widths) {
-      cells.push_back(RECT{left, top, left + width, top + height});
-      left += width;
+      cells.push_back(RECT{left, top, std::min<int>(left + width, box.right), std::min<int>(top + height, box.bottom)});
+      left += width + gap;
     }
-    top += height;
+    top += height + gap;
   }
   return cells;
+}
+
+// A frame border as the browsers of the time drew it: a raised bar of the 3D face colour,
+// lit along its top or left edge and shaded along the other.
+void DrawBorder(HDC dc, const RECT& border, bool vertical) {
+  FillRect(dc, &border, GetSysColorBrush(COLOR_3DFACE));
+  const int width = vertical ? border.right - border.left : border.bottom - border.top;
+  if (width < 2) return;
+  const RECT lit = vertical ? RECT{border.left, border.top, border.left + 1, border.bottom}
+                            : RECT{border.left, border.top, border.right, border.top + 1};
+  const RECT shaded = vertical ? RECT{border.right - 1, border.top, border.right, border.bottom}
+                               : RECT{border.left, border.bottom - 1, border.right, border.bottom};
+  FillRect(dc, &lit, GetSysColorBrush(COLOR_3DHILIGHT));
+  FillRect(dc, &shaded, GetSysColorBrush(COLOR_3DSHADOW));
+}
+
+// The borders between the cells, across the whole box: after each column of the first row
+// and each row of the first column but the last.
+void DrawBorders(HDC dc, const RECT& box, const std::vector<RECT>& cells, int gap) {
+  for (const RECT& cell : cells) {
+    if (cell.top == box.top && cell.right < box.right)
+      DrawBorder(dc, RECT{cell.right, box.top, std::min<int>(cell.right + gap, box.right), box.bottom}, true);
+    if (cell.left == box.left && cell.bottom < box.bottom)
+      DrawBorder(dc, RECT{box.left, cell.bottom, box.right, std::min<int>(cell.bottom + gap, box.bottom)}, false);
+  }
 }
 
 }  // namespace
@@ -91,8 +126,33 @@ void FramesetBox::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::pos
 // The cells are drawn by draw; litehtml has laid none of the children out.
 void FramesetBox::draw_children(litehtml::uint_ptr, int, int, const litehtml::position*, litehtml::draw_flag, int) {}
 
+// frameborder="0" or "no" turns the borders off, border="N" sets their width; a nested
+// frameset takes both from its parent unless it says otherwise.
+int FramesetBox::BorderWidth() const {
+  const char* border = get_attr("border");
+  if (const char* frameBorder = get_attr("frameborder")) {
+    const std::string_view value = frameBorder;
+    if (value == "0" || value == "no") return 0;
+  }
+  if (border) {
+    int width = 0;
+    const std::string_view text = border;
+    std::from_chars(text.data(), text.data() + text.size(), width);
+    return std::clamp(width, 0, kMaxBorder);
+  }
+  const auto* parent = dynamic_cast<const FramesetBox*>(this->parent().get());
+  return parent ? parent->BorderWidth() : kDefaultBorder;
+}
+
 void FramesetBox::DrawCell(HDC dc, const RECT& cell, const RECT& clip) {
-  const std::vector<RECT> cells = Cells(cell, get_attr("rows", ""), get_attr("cols", ""));
+  const int gap = BorderWidth();
+  const std::vector<RECT> cells = Cells(cell, get_attr("rows", ""), get_attr("cols", ""), gap);
+  if (gap > 0) {
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+    DrawBorders(dc, cell, cells, gap);
+    RestoreDC(dc, saved);
+  }
   std::size_t next = 0;
   for (std::size_t i = 0; i < get_children_count() && next < cells.size(); ++i)
     if (auto* child = dynamic_cast<FrameCell*>(get_child(static_cast<int>(i)).get())) child->DrawCell(dc, cells[next++], clip);

@@ -1,7 +1,8 @@
 // The box of a frameset: the whole view for the page's own frameset, cut into the rows and
 // columns its attributes give ("100", "30%", "*", "2*"; one of each when absent), whose
-// cells its frames and nested framesets fill in document order, row by row. Frame borders
-// are not drawn.
+// cells its frames and nested framesets fill in document order, row by row, with borders
+// between them: 2 pixels of raised 3D face by default, as the browsers of the time drew
+// them; the frameset's border and frameborder attributes change that.
 //
 // Thread: the window's thread.
 #pragma once
@@ -27,6 +28,11 @@ class FramesetBox final : public litehtml::html_tag, public FrameCell {
   void draw_children(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip, litehtml::draw_flag flag,
                      int zindex) override;
   void DrawCell(HDC dc, const RECT& cell, const RECT& clip) override;
+
+ private:
+  static constexpr int kDefaultBorder = 2;
+  static constexpr int kMaxBorder = 100;
+  int BorderWidth() const;
 };
 
 }  // namespace ombrix::host::render

@@ -110,6 +110,7 @@ class PagePainter::Container final : public litehtml::document_container {
   }
 
   int pageHeight() const { return m_document ? m_document->height() : 0; }
+  int pageWidth() const { return m_document ? m_document->width() : 0; }
 
   // The page's top left corner at (x, y) of dc; litehtml compares boxes with the clip where they are drawn.
   void PaintAt(HDC dc, int x, int y, const RECT& clip) {
@@ -529,6 +530,7 @@ PagePainter::~PagePainter() = default;
 
 void PagePainter::Layout(const std::string& markup, int width, int height) { m_container->Layout(markup, width, height); }
 int PagePainter::pageHeight() const { return m_container->pageHeight(); }
+int PagePainter::pageWidth() const { return m_container->pageWidth(); }
 void PagePainter::Paint(HDC dc, int top, const RECT& clip) { m_container->PaintAt(dc, 0, -top, clip); }
 void PagePainter::PaintAt(HDC dc, int x, int y, const RECT& clip) { m_container->PaintAt(dc, x, y, clip); }
 void PagePainter::SetSource(PageSource* source) { m_container->SetSource(source); }

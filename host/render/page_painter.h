@@ -34,8 +34,9 @@ class PagePainter {
 
   // Lays out `markup` at `width` x `height` pixels unless that layout is the current one.
   void Layout(const std::string& markup, int width, int height);
-  // The height of the laid-out page.
+  // The size of the laid-out page.
   int pageHeight() const;
+  int pageWidth() const;
   // Paints the part of the page from `top` on into dc at its origin, within `clip` (dc's pixels).
   void Paint(HDC dc, int top, const RECT& clip);
   // Paints the page with its top left corner at (x, y) of dc, within clip.

@@ -6,6 +6,7 @@
 #include "host/dom/dom_node.h"
 #include "host/dom/html_document.h"
 
+#include "platform/gdi/bitmap.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/objects.h"
@@ -19,7 +20,7 @@
 namespace ombrix::host::render {
 namespace {
 
-constexpr int kLineStep = 40;  // pixels per wheel notch and arrow key
+constexpr int kLineStep = ViewScrollBars::kLineStep;
 
 std::vector<PageView*>& ViewsOfThisThread() {
   thread_local std::vector<PageView*> views;
@@ -80,7 +81,8 @@ PageView::PageView(HWND view, std::unique_ptr<PageSource> source, std::function<
     : m_view(view),
       m_previous(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(view, GWLP_WNDPROC))),
       m_source(std::move(source)),
-      m_follow(std::move(follow)) {
+      m_follow(std::move(follow)),
+      m_bars(view) {
   m_painter.SetSource(m_source.get());
   m_painter.OnChange([this] { InvalidateRect(m_view, nullptr, FALSE); });
   ViewsOfThisThread().push_back(this);
@@ -107,24 +109,18 @@ void PageView::ScriptsReturned() {
   if (dom::Node::TreeVersion() != m_drawnTreeVersion) InvalidateRect(m_view, nullptr, FALSE);
 }
 
-// A page taller than the view is laid out again beside the scroll bar it then needs.
 PagePainter& PageView::LaidOut() {
   const dom::HtmlDocument* shown = m_source->document();
   if (shown != m_shown) {
     m_painter.ForgetPage();
     m_shown = shown;
-    m_top = 0;
+    m_bars.Reset();
   }
-  const RECT client = ClientRect();
   const std::string markup = MarkupOf(shown);
-  const auto layOut = [&](bool scrollBar) {
-    m_scrollBar = scrollBar;
-    m_painter.Layout(markup, scrollBar ? ScrollBarRect().left : client.right, client.bottom);
-    return m_painter.pageHeight() > client.bottom;
-  };
-  const bool needed = layOut(m_scrollBar);
-  // Without the bar the page may wrap taller again: then it keeps the bar.
-  if (needed != m_scrollBar && layOut(needed) && !needed) layOut(true);
+  m_bars.Fit([&](int width, int height) {
+    m_painter.Layout(markup, width, height);
+    return SIZE{m_painter.pageWidth(), m_painter.pageHeight()};
+  });
   return m_painter;
 }
 
@@ -144,7 +140,8 @@ std::optional<std::string> PageView::StyleOf(const dom::Node& element, const std
   return LaidOut().StyleOf(*index, element.tagName(), property);
 }
 
-int PageView::viewWidth() const { return m_scrollBar ? ScrollBarRect().left : ClientRect().right; }
+int PageView::viewWidth() const { return m_bars.PageArea().right; }
+int PageView::viewHeight() const { return m_bars.PageArea().bottom; }
 
 RECT PageView::ClientRect() const {
   RECT client{};
@@ -152,20 +149,7 @@ RECT PageView::ClientRect() const {
   return client;
 }
 
-RECT PageView::ScrollBarRect() const {
-  const RECT client = ClientRect();
-  return RECT{std::max<LONG>(0, client.right - GetSystemMetrics(SM_CXVSCROLL)), 0, client.right, client.bottom};
-}
-
-controls::ScrollRange PageView::Range() const {
-  return controls::ScrollRange{m_painter.pageHeight(), ClientRect().bottom, m_top};
-}
-
-int PageView::viewHeight() const {
-  RECT client{};
-  GetClientRect(m_view, &client);
-  return client.bottom;
-}
+POINT PageView::OnPage(int x, int y) const { return POINT{x + m_bars.position().x, y + m_bars.position().y}; }
 
 LRESULT PageView::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<PageView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -177,7 +161,10 @@ LRESULT PageView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: Paint(); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SIZE: InvalidateRect(m_view, nullptr, FALSE); break;
-    case WM_MOUSEWHEEL: ScrollTo(m_top - static_cast<SHORT>(HIWORD(wParam)) / WHEEL_DELTA * kLineStep); return 0;
+    case WM_MOUSEWHEEL:
+      LaidOut();
+      m_bars.ScrollBy(0, -static_cast<SHORT>(HIWORD(wParam)) / WHEEL_DELTA * kLineStep);
+      return 0;
     case WM_KEYDOWN:
       if (!ToPage({.kind = ViewInput::Kind::KeyDown, .key = static_cast<unsigned>(wParam)}) || Key(wParam)) return 0;
       break;
@@ -202,44 +189,47 @@ LRESULT PageView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   return CallWindowProcW(m_previous, m_view, message, wParam, lParam);
 }
 
+// Drawn off screen and put on screen at once: a picture of the view never holds half a page.
 void PageView::Paint() {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(m_view, &paint);
   m_drawnTreeVersion = dom::Node::TreeVersion();
   PagePainter& painter = LaidOut();
   const RECT client = ClientRect();
-  m_top = std::clamp(m_top, 0, std::max(0, painter.pageHeight() - client.bottom));
-  RECT page = paint.rcPaint;
-  if (m_scrollBar) page.right = std::min(page.right, ScrollBarRect().left);
-  FillRect(dc, &page, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  const int saved = SaveDC(dc);
-  IntersectClipRect(dc, page.left, page.top, page.right, page.bottom);
-  painter.Paint(dc, m_top, page);
-  RestoreDC(dc, saved);
-  if (m_scrollBar) controls::DrawVerticalScrollBar(dc, ScrollBarRect(), Range());
+  HDC canvas = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
+  HGDIOBJ previous = SelectObject(canvas, bitmap);
+  const RECT area = m_bars.PageArea();
+  const RECT page{std::max(paint.rcPaint.left, area.left), std::max(paint.rcPaint.top, area.top),
+                  std::min(paint.rcPaint.right, area.right), std::min(paint.rcPaint.bottom, area.bottom)};
+  FillRect(canvas, &page, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  const int saved = SaveDC(canvas);
+  IntersectClipRect(canvas, page.left, page.top, page.right, page.bottom);
+  painter.PaintAt(canvas, -m_bars.position().x, -m_bars.position().y, page);
+  RestoreDC(canvas, saved);
+  m_bars.Draw(canvas);
+  const RECT& dirty = paint.rcPaint;
+  BitBlt(dc, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top, canvas, dirty.left, dirty.top, SRCCOPY);
+  SelectObject(canvas, previous);
+  DeleteObject(bitmap);
+  DeleteDC(canvas);
   EndPaint(m_view, &paint);
   if (m_owed) m_owed(false);
 }
 
-void PageView::ScrollTo(int top) {
-  const int limit = std::max(0, LaidOut().pageHeight() - ClientRect().bottom);
-  top = std::clamp(top, 0, limit);
-  if (top == m_top) return;
-  m_top = top;
-  InvalidateRect(m_view, nullptr, FALSE);
-}
-
 bool PageView::Key(WPARAM key) {
-  RECT client{};
-  GetClientRect(m_view, &client);
+  LaidOut();
+  const int page = m_bars.PageArea().bottom - kLineStep;
   switch (key) {
-    case VK_DOWN: ScrollTo(m_top + kLineStep); return true;
-    case VK_UP: ScrollTo(m_top - kLineStep); return true;
+    case VK_DOWN: m_bars.ScrollBy(0, kLineStep); return true;
+    case VK_UP: m_bars.ScrollBy(0, -kLineStep); return true;
+    case VK_RIGHT: m_bars.ScrollBy(kLineStep, 0); return true;
+    case VK_LEFT: m_bars.ScrollBy(-kLineStep, 0); return true;
     case VK_NEXT:
-    case VK_SPACE: ScrollTo(m_top + client.bottom - kLineStep); return true;
-    case VK_PRIOR: ScrollTo(m_top - client.bottom + kLineStep); return true;
-    case VK_HOME: ScrollTo(0); return true;
-    case VK_END: ScrollTo(LaidOut().pageHeight()); return true;
+    case VK_SPACE: m_bars.ScrollBy(0, page); return true;
+    case VK_PRIOR: m_bars.ScrollBy(0, -page); return true;
+    case VK_HOME: m_bars.ScrollTo(POINT{m_bars.position().x, 0}); return true;
+    case VK_END: m_bars.ScrollTo(POINT{m_bars.position().x, m_painter.pageHeight()}); return true;
     default: return false;
   }
 }
@@ -247,14 +237,16 @@ bool PageView::Key(WPARAM key) {
 const dom::Node* PageView::ElementAt(int x, int y) {
   const dom::HtmlDocument* shown = m_source->document();
   const dom::Node* root = shown ? shown->documentElement() : nullptr;
-  const auto index = root ? LaidOut().ElementAt(x, y, m_top) : std::nullopt;
+  const POINT at = OnPage(x, y);
+  const auto index = root ? LaidOut().ElementAt(at.x, at.y, 0) : std::nullopt;
   return index ? ElementAtIndex(*root, *index) : nullptr;
 }
 
 ViewInput PageView::MouseInput(ViewInput::Kind kind, int button, int x, int y) {
   POINT screen{x, y};
   ClientToScreen(m_view, &screen);
-  return {.kind = kind, .target = ElementAt(x, y), .clientX = x, .clientY = y, .pageX = x, .pageY = y + m_top,
+  const POINT page = OnPage(x, y);
+  return {.kind = kind, .target = ElementAt(x, y), .clientX = x, .clientY = y, .pageX = page.x, .pageY = page.y,
           .screenX = screen.x, .screenY = screen.y, .button = button};
 }
 
@@ -273,10 +265,10 @@ void PageView::Mouse(UINT message, LPARAM position) {
   const bool press = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_MBUTTONDOWN ||
                      message == WM_RBUTTONDOWN;
   if (press && GetFocus() != m_view) SetFocus(m_view);
-  LaidOut();  // whether the scroll bar shows comes with the layout
+  LaidOut();  // whether the scroll bars show comes with the layout
   const bool left = message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK ||
                     message == WM_LBUTTONUP;
-  if (left && ScrollBarMouse(message == WM_LBUTTONDBLCLK ? WM_LBUTTONDOWN : message, POINT{x, y})) return;
+  if (left && m_bars.Mouse(message, POINT{x, y})) return;
   const int button = message == WM_MBUTTONDOWN || message == WM_MBUTTONUP   ? 1
                      : message == WM_RBUTTONDOWN || message == WM_RBUTTONUP ? 2
                                                                             : 0;
@@ -289,51 +281,24 @@ void PageView::Mouse(UINT message, LPARAM position) {
   const bool proceeds = ToPage(input);
   if (button != 0) return;
   PagePainter& now = LaidOut();  // the page's listeners may have changed it
-  const bool changed = kind == Kind::MouseMove ? now.MouseMove(x, y, m_top)
-                       : kind == Kind::ButtonUp ? now.ButtonUp(x, y, m_top)
-                                                : now.ButtonDown(x, y, m_top);
+  const POINT at = OnPage(x, y);
+  const bool changed = kind == Kind::MouseMove ? now.MouseMove(at.x, at.y, 0)
+                       : kind == Kind::ButtonUp ? now.ButtonUp(at.x, at.y, 0)
+                                                : now.ButtonDown(at.x, at.y, 0);
   if (changed) InvalidateRect(m_view, nullptr, FALSE);
   if (kind == Kind::ButtonDown || kind == Kind::DoubleClick) m_pressedLink = link;
   if (kind == Kind::ButtonUp) {
     const bool follows = proceeds && !link.empty() && link == m_pressedLink;
     m_pressedLink.clear();
     if (follows && m_follow) m_follow(link);
-    if (proceeds && link.empty()) now.FollowFrameLink(x, y, m_top);
+    if (proceeds && link.empty()) now.FollowFrameLink(at.x, at.y, 0);
     return;
   }
   if (kind != Kind::MouseMove || !m_hover) return;
-  std::string hovered = now.LinkAt(x, y, m_top);
+  std::string hovered = now.LinkAt(at.x, at.y, 0);
   if (hovered == m_hovered) return;
   m_hovered = std::move(hovered);
   m_hover(m_hovered);
-}
-
-bool PageView::ScrollBarMouse(UINT message, POINT point) {
-  const RECT bar = ScrollBarRect();
-  const controls::ScrollBarParts parts = controls::VerticalScrollBarParts(bar, Range());
-  if (m_dragOffset >= 0) {
-    if (message == WM_MOUSEMOVE) ScrollTo(controls::PositionForThumbTop(parts, Range(), point.y - m_dragOffset));
-    if (message == WM_LBUTTONUP) {
-      m_dragOffset = -1;
-      ReleaseCapture();
-    }
-    return true;
-  }
-  if (!m_scrollBar || point.x < bar.left) return false;
-  if (message != WM_LBUTTONDOWN) return true;
-  const int page = ClientRect().bottom - kLineStep;
-  switch (controls::HitVerticalScrollBar(parts, point)) {
-    case controls::ScrollBarHit::kUpArrow: ScrollTo(m_top - kLineStep); break;
-    case controls::ScrollBarHit::kDownArrow: ScrollTo(m_top + kLineStep); break;
-    case controls::ScrollBarHit::kPageUp: ScrollTo(m_top - page); break;
-    case controls::ScrollBarHit::kPageDown: ScrollTo(m_top + page); break;
-    case controls::ScrollBarHit::kThumb:
-      m_dragOffset = point.y - parts.thumb.top;
-      SetCapture(m_view);
-      break;
-    case controls::ScrollBarHit::kNone: break;
-  }
-  return true;
 }
 
 }  // namespace ombrix::host::render

@@ -1,8 +1,8 @@
 // The built-in engine's document view ("Shell DocObject View"): the page painted by a
 // PagePainter from the live document's markup at the view's size, its pictures, style
 // sheets and frames from the page's source, scrolled with the wheel, the keys (arrows, Page
-// Up/Down, space, Home, End) and the vertical scroll bar shown along the right edge while the
-// page is taller than the view (arrows, track and a thumb that can be dragged), drawn again
+// Up/Down, space, Home, End, Left, Right) and the scroll bars shown while the page is taller
+// or wider than the view (view_scroll_bars.h), drawn again
 // when a picture comes (they load off the window's thread), links
 // followed on click (a frame's link loads the frame). Mouse and keys go to the page first
 // (OnInput), with the element under the mouse found on the layout; the page may cancel the
@@ -11,7 +11,7 @@
 //
 // Owns: the view's subclassing (undone at destruction) and the page's source.
 // Thread: the window's thread.
-// Not implemented: a horizontal scroll bar, text selection, keys and page events inside
+// Not implemented: text selection, keys and page events inside
 // frames, link targets (_top, named frames).
 #pragma once
 
@@ -24,7 +24,7 @@
 #include "host/render/page_painter.h"
 #include "host/render/page_source.h"
 #include "host/render/view_input.h"
-#include "platform/controls/scroll_bar.h"
+#include "host/render/view_scroll_bars.h"
 #include "platform/user/window.h"
 
 namespace ombrix::host::render {
@@ -55,7 +55,7 @@ class PageView final : public ElementLayout {
   // ElementLayout
   std::optional<ElementBox> BoxOf(const dom::Node& element) override;
   std::optional<std::string> StyleOf(const dom::Node& element, const std::string& property) override;
-  int scrollTop() const override { return m_top; }
+  int scrollTop() const override { return m_bars.position().y; }
   int viewWidth() const override;
   int viewHeight() const override;
 
@@ -63,18 +63,15 @@ class PageView final : public ElementLayout {
   static LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void Paint();
-  void ScrollTo(int top);
   bool Key(WPARAM key);
   void Mouse(UINT message, LPARAM position);
   // Hands input to the page; true when the view may go on with its own action.
   bool ToPage(ViewInput input);
   ViewInput MouseInput(ViewInput::Kind kind, int button, int x, int y);
   const dom::Node* ElementAt(int x, int y);
-  // True when the scroll bar took the input.
-  bool ScrollBarMouse(UINT message, POINT point);
   RECT ClientRect() const;
-  RECT ScrollBarRect() const;
-  controls::ScrollRange Range() const;
+  // A point of the view in the page's pixels.
+  POINT OnPage(int x, int y) const;
 
   HWND m_view;
   WNDPROC m_previous;
@@ -87,10 +84,8 @@ class PageView final : public ElementLayout {
   std::function<void(bool)> m_owed;
   std::string m_hovered;
   std::string m_pressedLink;  // the link under the left button's press
-  int m_top = 0;
   std::uint64_t m_drawnTreeVersion = ~std::uint64_t{0};  // the trees as the last paint saw them; none yet
-  bool m_scrollBar = false;   // shown with the last layout
-  int m_dragOffset = -1;      // where the thumb was taken, from its top; -1 while not dragged
+  ViewScrollBars m_bars;
 };
 
 }  // namespace ombrix::host::render

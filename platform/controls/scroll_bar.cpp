@@ -30,25 +30,46 @@ void DrawButtonFace(HDC dc, RECT rect) {
   DrawEdge(dc, &rect, EDGE_RAISED, BF_RECT);
 }
 
-// The solid triangle of an arrow button, one row of pixels at a time, centred.
-void DrawArrowGlyph(HDC dc, const RECT& button, bool pointsUp, int colorIndex, int offset) {
-  const int middle = (button.left + button.right) / 2 + offset;
-  const int top = button.top + (button.bottom - button.top - kArrowRows) / 2 + offset;
-  for (int row = 0; row < kArrowRows; ++row) {
-    const int half = pointsUp ? row : kArrowRows - 1 - row;
-    FillWith(dc, RECT{middle - half, top + row, middle + half + 1, top + row + 1}, colorIndex);
+RECT Transposed(const RECT& rect) { return RECT{rect.top, rect.left, rect.bottom, rect.right}; }
+
+ScrollBarParts Transposed(const ScrollBarParts& parts) {
+  return {Transposed(parts.upArrow), Transposed(parts.downArrow), Transposed(parts.track), Transposed(parts.thumb)};
+}
+
+enum class Arrow { kUp, kDown, kLeft, kRight };
+
+// The solid triangle of an arrow button, one line of pixels at a time, centred.
+void DrawArrowGlyph(HDC dc, const RECT& button, Arrow arrow, int colorIndex, int offset) {
+  const bool across = arrow == Arrow::kLeft || arrow == Arrow::kRight;
+  const bool first = arrow == Arrow::kUp || arrow == Arrow::kLeft;
+  const int middleX = (button.left + button.right) / 2 + offset;
+  const int middleY = (button.top + button.bottom) / 2 + offset;
+  const int startX = button.left + (button.right - button.left - kArrowRows) / 2 + offset;
+  const int startY = button.top + (button.bottom - button.top - kArrowRows) / 2 + offset;
+  for (int line = 0; line < kArrowRows; ++line) {
+    const int half = first ? line : kArrowRows - 1 - line;
+    const RECT part = across ? RECT{startX + line, middleY - half, startX + line + 1, middleY + half + 1}
+                             : RECT{middleX - half, startY + line, middleX + half + 1, startY + line + 1};
+    FillWith(dc, part, colorIndex);
   }
 }
 
-void DrawArrowButton(HDC dc, const RECT& button, bool pointsUp, bool enabled) {
+void DrawArrowButton(HDC dc, const RECT& button, Arrow arrow, bool enabled) {
   DrawButtonFace(dc, button);
   if (enabled) {
-    DrawArrowGlyph(dc, button, pointsUp, COLOR_BTNTEXT, 0);
+    DrawArrowGlyph(dc, button, arrow, COLOR_BTNTEXT, 0);
   } else {
     // Disabled arrows are etched: a light copy below right, the grey one on top.
-    DrawArrowGlyph(dc, button, pointsUp, COLOR_BTNHIGHLIGHT, 1);
-    DrawArrowGlyph(dc, button, pointsUp, COLOR_GRAYTEXT, 0);
+    DrawArrowGlyph(dc, button, arrow, COLOR_BTNHIGHLIGHT, 1);
+    DrawArrowGlyph(dc, button, arrow, COLOR_GRAYTEXT, 0);
   }
+}
+
+void DrawParts(HDC dc, const ScrollBarParts& parts, bool enabled, Arrow first, Arrow second) {
+  DrawTrack(dc, parts.track);
+  DrawArrowButton(dc, parts.upArrow, first, enabled);
+  DrawArrowButton(dc, parts.downArrow, second, enabled);
+  if (!IsRectEmpty(&parts.thumb)) DrawButtonFace(dc, parts.thumb);
 }
 
 }  // namespace
@@ -69,12 +90,7 @@ ScrollBarParts VerticalScrollBarParts(const RECT& bar, const ScrollRange& range)
 }
 
 void DrawVerticalScrollBar(HDC dc, const RECT& bar, const ScrollRange& range) {
-  const ScrollBarParts parts = VerticalScrollBarParts(bar, range);
-  const bool enabled = range.Scrollable();
-  DrawTrack(dc, parts.track);
-  DrawArrowButton(dc, parts.upArrow, true, enabled);
-  DrawArrowButton(dc, parts.downArrow, false, enabled);
-  if (!IsRectEmpty(&parts.thumb)) DrawButtonFace(dc, parts.thumb);
+  DrawParts(dc, VerticalScrollBarParts(bar, range), range.Scrollable(), Arrow::kUp, Arrow::kDown);
 }
 
 ScrollBarHit HitVerticalScrollBar(const ScrollBarParts& parts, POINT point) {
@@ -92,6 +108,22 @@ int PositionForThumbTop(const ScrollBarParts& parts, const ScrollRange& range, i
   const int offset = std::clamp(thumbTop - static_cast<int>(parts.track.top), 0, travel);
   // Rounded to the nearest position, so that dragging back to a spot gives its position again.
   return (offset * range.Last() + travel / 2) / travel;
+}
+
+ScrollBarParts HorizontalScrollBarParts(const RECT& bar, const ScrollRange& range) {
+  return Transposed(VerticalScrollBarParts(Transposed(bar), range));
+}
+
+void DrawHorizontalScrollBar(HDC dc, const RECT& bar, const ScrollRange& range) {
+  DrawParts(dc, HorizontalScrollBarParts(bar, range), range.Scrollable(), Arrow::kLeft, Arrow::kRight);
+}
+
+ScrollBarHit HitHorizontalScrollBar(const ScrollBarParts& parts, POINT point) {
+  return HitVerticalScrollBar(Transposed(parts), POINT{point.y, point.x});
+}
+
+int PositionForThumbLeft(const ScrollBarParts& parts, const ScrollRange& range, int thumbLeft) {
+  return PositionForThumbTop(Transposed(parts), range, thumbLeft);
 }
 
 }  // namespace ombrix::controls

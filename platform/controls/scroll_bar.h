@@ -1,6 +1,7 @@
-// A vertical scroll bar as a control draws it inside its own client area (WS_VSCROLL): two
+// A scroll bar as a control draws it inside its own client area (WS_VSCROLL, WS_HSCROLL): two
 // arrow buttons, the track and a thumb whose size shows the visible part of the range. The
-// control owns the position; this answers the parts, draws them and says which part a point hits.
+// control owns the position; this answers the parts, draws them and says which part a point
+// hits. The horizontal bar is the vertical one turned: its "up" arrow is the left one.
 #pragma once
 
 #include "platform/base/types.h"
@@ -40,8 +41,14 @@ ScrollBarHit HitVerticalScrollBar(const ScrollBarParts& parts, POINT point);
 // The position that puts the thumb's top edge at `thumbTop` (a drag), within the range.
 int PositionForThumbTop(const ScrollBarParts& parts, const ScrollRange& range, int thumbTop);
 
+// `bar` is the strip along the control's bottom edge, SM_CYHSCROLL high.
+ScrollBarParts HorizontalScrollBarParts(const RECT& bar, const ScrollRange& range);
+void DrawHorizontalScrollBar(HDC dc, const RECT& bar, const ScrollRange& range);
+ScrollBarHit HitHorizontalScrollBar(const ScrollBarParts& parts, POINT point);
+int PositionForThumbLeft(const ScrollBarParts& parts, const ScrollRange& range, int thumbLeft);
+
 }  // namespace ombrix::controls
 
 // Owns: nothing; the control keeps the range.
 // Thread: the control's thread.
-// Not implemented: horizontal bars, separate scroll-bar windows, arrows repeating while held, themes.
+// Not implemented: separate scroll-bar windows, arrows repeating while held, themes.

@@ -262,7 +262,9 @@ int GetSystemMetrics(int nIndex) {
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK: return kDoubleClickArea;
     case SM_CXVSCROLL:
-    case SM_CYVSCROLL: return kScrollBarSize;
+    case SM_CYVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CXHSCROLL: return kScrollBarSize;
     default: return 0;
   }
 }

@@ -53,6 +53,9 @@ constexpr int SM_CYSCREEN = 1;
 // The width of a vertical scroll bar and the height of its arrow buttons.
 constexpr int SM_CXVSCROLL = 2;
 constexpr int SM_CYVSCROLL = 20;
+// The height of a horizontal scroll bar and the width of its arrow buttons.
+constexpr int SM_CYHSCROLL = 3;
+constexpr int SM_CXHSCROLL = 21;
 // The rectangle around a first click within which a second one is a double click.
 constexpr int SM_CXDOUBLECLK = 36;
 constexpr int SM_CYDOUBLECLK = 37;

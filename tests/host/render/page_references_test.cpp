@@ -1,9 +1,9 @@
 // Pages drawn by the document view against reference pictures: text, blocks with borders
 // and backgrounds, a table, pictures of each format (natural size, given size, broken ones,
-// background tiles), linked and imported style sheets, and inline frames and framesets with
-// pages of their own; loaded from files and over HTTP through the same loader. The pages
-// name the DejaVu fonts, which install-deps.sh installs, so the references hold on a fresh
-// machine.
+// background tiles), linked and imported style sheets, inline frames and framesets (with
+// their borders) with pages of their own, and a page wider than the view (its scroll bar);
+// loaded from files and over HTTP through the same loader. The pages name the DejaVu fonts,
+// which install-deps.sh installs, so the references hold on a fresh machine.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -38,7 +38,11 @@ TEST_P(PageReferenceTest, DrawnAsItsReference) {
   const HWND view = window->documentView();
   const auto reference = ReferenceFile(page.reference);
   if (UpdatingReferences()) {
-    ASSERT_TRUE(WaitForCondition([&] { return DrawsAnything(view, page.width, page.height); }, 10s));
+    // Pictures come on their own: the page is written once nothing is loading or left to draw.
+    ASSERT_TRUE(WaitForCondition([&] {
+      const host::SettleFacts facts = window->settleFacts();
+      return facts.pendingLoads == 0 && facts.pendingTasks == 0 && DrawsAnything(view, page.width, page.height);
+    }, 30s));
     ASSERT_TRUE(WritePicture(view, page.width, page.height, reference));
     return;
   }
@@ -62,6 +66,8 @@ const ReferencePage kPages[] = {
     {"iframe", "render_iframe.html", false, 320, 130},
     {"iframe", "render_iframe.html", true, 320, 130},
     {"frameset", "render_frameset.html", false, 320, 160},
+    {"frameset_borders", "render_frameset_borders.html", false, 320, 240},
+    {"wide", "render_wide.html", false, 1024, 768},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageReferenceTest, ::testing::ValuesIn(kPages));

@@ -138,20 +138,47 @@ TEST_F(PageViewTest, ALinkClickedInAFrameLoadsTheFrame) {
   EXPECT_EQ(after->at(250, 50), RGB(255, 255, 255)) << "the page around the frame stays";
 }
 
-// A page of two hundred blocks ten pixels high, block i of colour (i, 0, 200): the block at
-// the view's top edge tells how far the page is scrolled.
-class ScrollingTest : public PageViewTest {
+// Input to the view as the platform would deliver it: clicks, drags and keys posted to it.
+class ViewInputTest : public PageViewTest {
  protected:
-  static constexpr int kPageHeight = 2000;
-  static constexpr int kLine = 40;
-
-  void SetUp() override {
-    window = host.Open(host.FileUrl("render_tall.html"));
+  void Show(const std::string& page) {
+    window = host.Open(host.FileUrl(page));
     view = window->documentView();
     RECT client{};
     GetClientRect(view, &client);
     width = client.right;
     height = client.bottom;
+  }
+  void Click(POINT at) const {
+    PostMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    PostMessageW(view, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  }
+  void Drag(POINT from, POINT to) const {
+    PostMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    PostMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from.x + to.x) / 2, (from.y + to.y) / 2));
+    PostMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+    PostMessageW(view, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  }
+  void Key(WPARAM key) const {
+    PostMessageW(view, WM_KEYDOWN, key, 0);
+    PostMessageW(view, WM_KEYUP, key, 0);
+  }
+  static POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+  std::unique_ptr<host::BrowserWindow> window;
+  HWND view = nullptr;
+  int width = 0, height = 0;
+};
+
+// A page of two hundred blocks ten pixels high, block i of colour (i, 0, 200): the block at
+// the view's top edge tells how far the page is scrolled.
+class ScrollingTest : public ViewInputTest {
+ protected:
+  static constexpr int kPageHeight = 2000;
+  static constexpr int kLine = 40;
+
+  void SetUp() override {
+    Show("render_tall.html");
     bar = RECT{width - GetSystemMetrics(SM_CXVSCROLL), 0, width, height};
   }
 
@@ -171,25 +198,6 @@ class ScrollingTest : public PageViewTest {
     return controls::VerticalScrollBarParts(bar, controls::ScrollRange{kPageHeight, height, top});
   }
 
-  void Click(POINT at) const {
-    PostMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-    PostMessageW(view, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-  }
-  void Drag(POINT from, POINT to) const {
-    PostMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
-    PostMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, (from.y + to.y) / 2));
-    PostMessageW(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
-    PostMessageW(view, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
-  }
-  void Key(WPARAM key) const {
-    PostMessageW(view, WM_KEYDOWN, key, 0);
-    PostMessageW(view, WM_KEYUP, key, 0);
-  }
-  static POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-
-  std::unique_ptr<host::BrowserWindow> window;
-  HWND view = nullptr;
-  int width = 0, height = 0;
   RECT bar{};
 };
 
@@ -220,6 +228,63 @@ TEST_F(ScrollingTest, TheWheelTheKeysAndTheScrollBarMoveThePage) {
   for (const Step& step : steps) {
     step.act();
     EXPECT_EQ(ShownOnceScrolledTo(step.top), step.top / 10) << step.what;
+  }
+}
+
+// A page of 250 columns twelve pixels wide, column i of colour (i, 0, 200): the column at the
+// view's left edge tells how far the page is scrolled sideways.
+class SidewaysScrollingTest : public ViewInputTest {
+ protected:
+  static constexpr int kPageWidth = 3000;
+  static constexpr int kColumn = 12;
+  static constexpr int kLine = 40;
+
+  void SetUp() override {
+    Show("render_wide.html");
+    bar = RECT{0, height - GetSystemMetrics(SM_CYHSCROLL), width, height};
+  }
+
+  static int LeftColumn(const ViewPicture& picture) {
+    const COLORREF left = picture.at(0, 5);
+    return GetGValue(left) == 0 && GetBValue(left) == 200 ? GetRValue(left) : -1;
+  }
+
+  int ShownOnceScrolledTo(int left) {
+    const auto picture = PictureOnceShown(view, [&](const ViewPicture& p) { return LeftColumn(p) == left / kColumn; });
+    return LeftColumn(*picture);
+  }
+
+  controls::ScrollBarParts BarParts(int left) const {
+    return controls::HorizontalScrollBarParts(bar, controls::ScrollRange{kPageWidth, width, left});
+  }
+
+  RECT bar{};
+};
+
+TEST_F(SidewaysScrollingTest, TheKeysAndTheHorizontalBarMoveThePageSideways) {
+  const auto first = PictureOnceShown(view, [](const ViewPicture& p) { return LeftColumn(p) == 0; });
+  ASSERT_EQ(LeftColumn(*first), 0);
+  EXPECT_NE(first->at(Middle(BarParts(0).thumb).x, Middle(bar).y), RGB(255, 255, 255)) << "the bar's thumb along the bottom edge";
+  EXPECT_EQ(first->at(width - 2, height / 2), RGB(255, 255, 255)) << "no vertical bar: the page is not taller";
+  const int last = kPageWidth - width;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int left;  // the page's sideways scroll position afterwards
+  };
+  const Step steps[] = {
+      {"arrow right", [&] { Key(VK_RIGHT); }, kLine},
+      {"the bar's right arrow", [&] { Click(Middle(BarParts(kLine).downArrow)); }, 2 * kLine},
+      {"arrow left", [&] { Key(VK_LEFT); }, kLine},
+      {"the track right of the thumb", [&] { Click(POINT{BarParts(kLine).downArrow.left - 2, Middle(bar).y}); }, width},
+      {"the bar's left arrow", [&] { Click(Middle(BarParts(width).upArrow)); }, width - kLine},
+      {"the thumb dragged past the right end", [&] { Drag(Middle(BarParts(width - kLine).thumb), POINT{width + 50, Middle(bar).y}); }, last},
+      {"arrow right at the end", [&] { Key(VK_RIGHT); }, last},
+      {"the thumb dragged past the left end", [&] { Drag(Middle(BarParts(last).thumb), POINT{-50, Middle(bar).y}); }, 0},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(ShownOnceScrolledTo(step.left), step.left / kColumn) << step.what;
   }
 }
 
