@@ -19,6 +19,7 @@
 #include "host/render/page_view.h"
 #include "host/page/user_input.h"
 #include "host/dom/document_object.h"
+#include "host/dom/dom_node.h"
 #include "host/dom/node_limit.h"
 #include "host/dom/page_scripts.h"
 #include "host/script/script_heap.h"
@@ -354,6 +355,10 @@ void BrowserWindow::RunTasks() {
 
 void BrowserWindow::ScriptsReturned() {
   if (m_pageView) m_pageView->ScriptsReturned();
+  if (m_browser && dom::Node::TreeVersion() != m_framesFollowedAt) {
+    m_framesFollowedAt = dom::Node::TreeVersion();
+    WebBrowserObject::From(m_browser.Get())->FollowFrameElements();
+  }
   if (m_closePending) {
     PostMessageW(m_frame, WM_CLOSE, 0, 0);
     return;

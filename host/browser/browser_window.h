@@ -273,6 +273,7 @@ class BrowserWindow final : public BrowserHost {
   PageDialogs m_dialogs;
   std::map<std::uint64_t, PageWindow*> m_pageWindows;
   bool m_closePending = false;
+  std::uint64_t m_framesFollowedAt = 0;  // the tree version whose frame elements the frames follow
   bool m_inPageTask = false;
   com::ComPtr<IWebBrowser2> m_browser;
   std::map<UINT_PTR, Timer> m_timers;

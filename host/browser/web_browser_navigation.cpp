@@ -1,5 +1,6 @@
 // Navigation, refresh and frames of a browser object, in the order documented in
 // web_browser_object.h.
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -7,6 +8,7 @@
 #include "host/browser/local_resource_policy.h"
 #include "host/browser/web_browser_object.h"
 #include "host/dom/document_object.h"
+#include "host/dom/html_document.h"
 #include "platform/base/text_case.h"
 #include "platform/base/text_conversion.h"
 #include "platform/inet/url_combine.h"
@@ -82,6 +84,16 @@ void WebBrowserObject::ShowPage(const std::u16string& url, std::string_view body
   document->SetWindow(m_window.Get());
 }
 
+std::pair<com::ComPtr<IWebBrowser2>, std::u16string> WebBrowserObject::MakeFrame(const dom::Node& element) {
+  com::ComPtr<IWebBrowser2> frame = Create(m_host, this);
+  From(frame.Get())->m_name = Utf8ToWide(element.AttributeOr("name"));
+  const std::u16string src = Utf8ToWide(element.AttributeOr("src"));
+  dom::DocumentObject* document = dom::DocumentObject::From(m_document.Get());
+  const auto url = src.empty() ? std::optional<std::u16string>(u"about:blank")
+                               : inet::CombineUrl(document->document().BaseUrl(), src, ICU_NO_ENCODE);
+  return {frame, url.value_or(u"about:blank")};
+}
+
 void WebBrowserObject::LoadFrames(Load kind) {
   if (Closed() || !m_document) return;
   dom::DocumentObject* document = dom::DocumentObject::From(m_document.Get());
@@ -93,18 +105,12 @@ void WebBrowserObject::LoadFrames(Load kind) {
   int room = kMaxFramesPerWindow - CountFramesInWindow();
   for (const dom::Node* element : elements) {
     if (room-- <= 0) break;
-    com::ComPtr<IWebBrowser2> frame = Create(m_host, this);
-    From(frame.Get())->m_name = Utf8ToWide(element->AttributeOr("name"));
-    const std::u16string src = Utf8ToWide(element->AttributeOr("src"));
-    auto url = src.empty() ? std::optional<std::u16string>(u"about:blank")
-                           : inet::CombineUrl(document->document().BaseUrl(), src, ICU_NO_ENCODE);
-    if (url && !MayLoadResource(m_location, *url)) {
-      refused.push_back(*url);
-      url = u"about:blank";
-    }
+    auto [frame, url] = MakeFrame(*element);
+    if (!MayLoadResource(m_location, url)) refused.push_back(std::exchange(url, u"about:blank"));
     m_frames.push_back(frame);
+    m_frameElements.push_back({element, element->AttributeOr("src")});
     embedded.emplace_back(frame.Get());
-    loads.emplace_back(frame, url.value_or(u"about:blank"));
+    loads.emplace_back(frame, url);
   }
   document->SetEmbeddedObjects(std::move(embedded));
   for (const std::u16string& url : refused) {
@@ -121,6 +127,50 @@ void WebBrowserObject::LoadFrames(Load kind) {
       browser->RunRefresh();
     }
   }
+}
+
+// Runs inside the scripts' idle handler: what would run a script (refusals, navigations) is
+// queued instead.
+void WebBrowserObject::FollowFrameElements() {
+  if (Closed() || !m_document || m_readyState != READYSTATE_COMPLETE) return;
+  dom::DocumentObject* document = dom::DocumentObject::From(m_document.Get());
+  std::vector<FrameElement> now;
+  for (const dom::Node* element : document->document().FrameElements()) now.push_back({element, element->AttributeOr("src")});
+  if (now != m_frameElements) {
+    std::vector<com::ComPtr<IWebBrowser2>> frames;
+    std::vector<FrameElement> kept;
+    int room = depth() >= kMaxFrameDepth ? 0 : kMaxFramesPerWindow - CountFramesInWindow();
+    for (const FrameElement& element : now) {
+      const auto known = std::find(m_frameElements.begin(), m_frameElements.end(), element);
+      if (known != m_frameElements.end()) {
+        frames.push_back(m_frames[static_cast<std::size_t>(known - m_frameElements.begin())]);
+      } else {
+        if (room-- <= 0) break;
+        auto [frame, url] = MakeFrame(*element.element);
+        QueueFrameNavigation(frame, url);
+        frames.push_back(frame);
+      }
+      kept.push_back(element);
+    }
+    for (const auto& frame : m_frames)
+      if (std::find(frames.begin(), frames.end(), frame) == frames.end()) From(frame.Get())->Close(false);
+    m_frames = std::move(frames);
+    m_frameElements = std::move(kept);
+    document->SetEmbeddedObjects(std::vector<com::ComPtr<IUnknown>>(m_frames.begin(), m_frames.end()));
+  }
+  for (const auto& frame : m_frames) From(frame.Get())->FollowFrameElements();
+}
+
+void WebBrowserObject::QueueFrameNavigation(com::ComPtr<IWebBrowser2> frame, const std::u16string& url) {
+  const bool refused = !MayLoadResource(m_location, url);
+  if (refused) {
+    com::ComPtr<IWebBrowser2> self(this);
+    m_host->PostTask([self, refusal = RefusedLoadScript(url)] {
+      WebBrowserObject* browser = From(self.Get());
+      if (!browser->Closed()) browser->m_host->RunAddressScript(*browser, refusal);
+    });
+  }
+  m_host->PostTask([frame, url = refused ? std::u16string(u"about:blank") : url] { From(frame.Get())->RunNavigation({url}); });
 }
 
 void WebBrowserObject::RunPseudoAddress(const std::u16string& url) {

@@ -46,6 +46,10 @@
 #include "platform/interfaces/exdisp.h"
 #include "platform/interfaces/mshtml.h"
 
+namespace ombrix::dom {
+class Node;
+}
+
 namespace ombrix::host {
 
 // The property whose change tells that a browser's document was replaced without navigation.
@@ -104,6 +108,11 @@ class WebBrowserObject : public com::ComObjectRoot<com::ApartmentThreaded>,
   // Moves step entries in the window's travel log (0 reloads); nothing past its ends.
   bool Travel(int step);
   TravelLog& travelLog() { return Top().m_travelLog; }
+
+  // After scripts ran: frames that they added to a loaded page get browser objects of their
+  // own, whose navigations are queued, and frames whose elements they removed go; the same
+  // for every frame's page. The frames stay in the order of their elements.
+  void FollowFrameElements();
 
   // Run on the window's thread by the queued tasks.
   void RunNavigation(NavigationRequest request);
@@ -171,6 +180,11 @@ class WebBrowserObject : public com::ComObjectRoot<com::ApartmentThreaded>,
   void ShowPage(const std::u16string& url, std::string_view body);
   void ClosePage();
   void LoadFrames(Load kind);
+  // A browser object for a frame element of this page and the address it is to show.
+  std::pair<com::ComPtr<IWebBrowser2>, std::u16string> MakeFrame(const dom::Node& element);
+  // The frame's first navigation as a task of the window (a refused address: about:blank,
+  // and the page is told in a task of its own).
+  void QueueFrameNavigation(com::ComPtr<IWebBrowser2> frame, const std::u16string& url);
   void RunPseudoAddress(const std::u16string& url);
   // The address and history change, the page stays (see the order of events above).
   void RunFragmentNavigation(const std::u16string& url, HistoryStep how);
@@ -183,6 +197,15 @@ class WebBrowserObject : public com::ComObjectRoot<com::ApartmentThreaded>,
   com::ComPtr<IHTMLDocument2> m_document;
   com::ComPtr<IHTMLWindow2> m_window;
   std::vector<com::ComPtr<IWebBrowser2>> m_frames;
+  // The element of each frame (only compared, never read through) with the address it was
+  // given: an element whose src changed gets a new frame, and so does one made where a
+  // removed one was.
+  struct FrameElement {
+    const dom::Node* element;
+    std::string src;
+    bool operator==(const FrameElement&) const = default;
+  };
+  std::vector<FrameElement> m_frameElements;
   std::map<std::u16string, std::unique_ptr<Property>> m_properties;
   READYSTATE m_readyState = READYSTATE_UNINITIALIZED;
   std::u16string m_location;

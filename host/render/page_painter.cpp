@@ -100,6 +100,7 @@ class PagePainter::Container final : public litehtml::document_container {
     if (!m_document || markup != m_markup) {
       m_markup = markup;
       m_framesMade = 0;
+      KeepFramesStillShown();
       m_sheetsImported.clear();
       m_document = litehtml::document::createFromUTF8(markup.c_str(), this, &m_context);
     }
@@ -481,6 +482,15 @@ class PagePainter::Container final : public litehtml::document_container {
     IntersectClipRect(dc, visible.left, visible.top, visible.right, visible.bottom);
     frame.painter->PaintAt(dc, box.left, box.top, visible);
     RestoreDC(dc, saved);
+  }
+
+  // Scripts may add or remove frames: a frame's place is kept only while the same browser
+  // (the same page) is there.
+  void KeepFramesStillShown() {
+    std::erase_if(m_frames, [this](const auto& entry) {
+      const std::unique_ptr<PageSource> now = m_source ? m_source->Frame(entry.first) : nullptr;
+      return !now || !entry.second.source || now->document() != entry.second.source->document();
+    });
   }
 
   struct FramePage {

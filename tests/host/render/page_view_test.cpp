@@ -13,6 +13,7 @@
 #include "platform/user/messages.h"
 #include "platform/user/paint.h"
 #include "platform/user/window_position.h"
+#include "host/browser/web_browser_object.h"
 #include "tests/host/render/view_picture.h"
 #include "tests/support/host_fixture.h"
 
@@ -136,6 +137,22 @@ TEST_F(PageViewTest, ALinkClickedInAFrameLoadsTheFrame) {
   const auto after = PictureOnceShown(view, [](const ViewPicture& p) { return p.at(100, 50) == RGB(0, 0, 255); });
   EXPECT_EQ(after->at(100, 50), RGB(0, 0, 255)) << "the page the link leads to, in the frame";
   EXPECT_EQ(after->at(250, 50), RGB(255, 255, 255)) << "the page around the frame stays";
+}
+
+TEST_F(PageViewTest, FramesAScriptAddsOrRemovesAfterLoadingAreDrawnWhereTheirElementsAre) {
+  auto window = host.Open(host.FileUrl("render_added_frames.html"));
+  const HWND view = window->documentView();
+  const auto added = PictureOnceShown(view, [](const ViewPicture& p) { return p.at(150, 25) == RGB(0, 255, 0); });
+  EXPECT_EQ(added->at(50, 25), RGB(0, 0, 255)) << "the frame added by the load event's script";
+  EXPECT_EQ(added->at(150, 25), RGB(0, 255, 0)) << "the frame added by a timer's script";
+  std::size_t frames = 0;
+  ASSERT_TRUE(window->Run([&] { frames = host::WebBrowserObject::From(window->browser())->frames().size(); }));
+  EXPECT_EQ(frames, 2u) << "each added frame has a browser object of its own";
+  PostMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 100));
+  PostMessageW(view, WM_LBUTTONUP, 0, MAKELPARAM(300, 100));
+  const auto removed = PictureOnceShown(view, [](const ViewPicture& p) { return p.at(150, 25) == RGB(255, 255, 255); });
+  EXPECT_EQ(removed->at(50, 25), RGB(0, 255, 0)) << "the second frame, moved into the first one's place";
+  EXPECT_EQ(removed->at(150, 25), RGB(255, 255, 255)) << "nothing where the second frame was";
 }
 
 // Input to the view as the platform would deliver it: clicks, drags and keys posted to it.
