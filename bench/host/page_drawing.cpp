@@ -98,7 +98,7 @@ class PictureSource final : public ombrix::host::render::PageSource {
   std::optional<std::string> Load(const std::string&) override { return m_png; }
   void LoadLater(const std::string&, std::weak_ptr<const void>, Loaded done) override { done(m_png); }
   std::unique_ptr<PageSource> Frame(std::size_t) override { return nullptr; }
-  void Follow(const std::string&) override {}
+  void Follow(const std::string&, const std::string&) override {}
 
  private:
   std::string m_png = SquaresPng();

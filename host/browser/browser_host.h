@@ -33,6 +33,9 @@ class BrowserHost {
   // pending until done has returned; once `wanted` has expired it is cancelled.
   virtual void LoadInBackground(const std::u16string& url, std::weak_ptr<const void> wanted,
                                 std::function<void(LoadedResource)> done) = 0;
+  // A link of from's page was followed to the absolute url: it leads there the frame or
+  // window that its target names (link_targets.cpp), after the running script.
+  virtual void FollowLink(WebBrowserObject& from, const std::u16string& url, const std::u16string& target) = 0;
   // Closes the window (posted: it happens after the current task).
   virtual void RequestClose() = 0;
   // The window object of a new page of browser showing document.

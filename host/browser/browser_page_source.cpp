@@ -61,12 +61,12 @@ std::unique_ptr<render::PageSource> BrowserPageSource::Frame(std::size_t index) 
   return std::make_unique<BrowserPageSource>(m_host, frames[index]);
 }
 
-void BrowserPageSource::Follow(const std::string& href) {
+void BrowserPageSource::Follow(const std::string& href, const std::string& target) {
+  const dom::HtmlDocument* shown = document();
   const std::optional<std::string> url = Resolve(href, "");
-  if (!url) return;
-  BSTR address = SysAllocString(Utf8ToWide(*url).c_str());
-  m_browser->Navigate(address, nullptr, nullptr, nullptr, nullptr);
-  SysFreeString(address);
+  if (!url || shown == nullptr) return;
+  m_host.FollowLink(*WebBrowserObject::From(m_browser.Get()), Utf8ToWide(*url),
+                    target.empty() ? shown->BaseTarget() : Utf8ToWide(target));
 }
 
 }  // namespace ombrix::host

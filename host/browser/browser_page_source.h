@@ -3,7 +3,7 @@
 // through the window's loader (at once or off its thread) under the page's rules (a page from the network never loads a
 // file: resource; only file:, http: and https: addresses are loaded, data: addresses give
 // what they carry), the page sources of its frames in document order, and its links followed
-// in its own browser (a frame's link loads the frame).
+// to the frames or windows their targets name (a frame's link loads the frame).
 //
 // Thread: the window's thread.
 #pragma once
@@ -24,7 +24,7 @@ class BrowserPageSource final : public render::PageSource {
   std::optional<std::string> Load(const std::string& url) override;
   void LoadLater(const std::string& url, std::weak_ptr<const void> wanted, Loaded done) override;
   std::unique_ptr<render::PageSource> Frame(std::size_t index) override;
-  void Follow(const std::string& href) override;
+  void Follow(const std::string& href, const std::string& target) override;
 
  private:
   // What a network load of url needs, or the answer without one (data:, refused addresses).

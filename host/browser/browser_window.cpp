@@ -191,8 +191,7 @@ void BrowserWindow::ClosePage() {
 }
 
 void BrowserWindow::ShowPagesInView() {
-  m_pageView = std::make_unique<render::PageView>(
-      m_documentView, std::make_unique<BrowserPageSource>(*this, m_browser), [this](const std::string& href) { FollowLink(href); });
+  m_pageView = std::make_unique<render::PageView>(m_documentView, std::make_unique<BrowserPageSource>(*this, m_browser));
   // The status line shows the link under the mouse.
   if (m_chrome) m_pageView->OnHover([this](const std::string& href) { m_chrome->ShowStatus(Utf8ToWide(href)); });
   m_pageView->OnInput(page::DeliverViewInput);
@@ -229,14 +228,6 @@ void BrowserWindow::ShowPageInChrome() {
   m_chrome->PageShown(page.url(), log.CanGoBack(), log.CanGoForward());
   const std::u16string title = Utf8ToWide(page.title());
   SetWindowTextW(m_frame, title.empty() ? u"Ombrix" : (title + u" - Ombrix").c_str());
-}
-
-void BrowserWindow::FollowLink(const std::string& href) {
-  IHTMLDocument2* document = m_browser ? WebBrowserObject::From(m_browser.Get())->document() : nullptr;
-  if (!document) return;
-  const auto url = inet::CombineUrl(dom::DocumentObject::From(document)->document().BaseUrl(), Utf8ToWide(href), ICU_NO_ENCODE);
-  if (!url) return;
-  NavigateTo(*url);
 }
 
 void BrowserWindow::TearDown() {

@@ -192,6 +192,7 @@ class BrowserWindow final : public BrowserHost {
   void LoadInBackground(const std::u16string& url, std::weak_ptr<const void> wanted,
                         std::function<void(LoadedResource)> done) override;
   void RequestClose() override;
+  void FollowLink(WebBrowserObject& from, const std::u16string& url, const std::u16string& target) override;
   com::ComPtr<IHTMLWindow2> CreatePageWindow(WebBrowserObject& browser, IHTMLDocument2* document) override;
   void ClosePageWindow(IHTMLWindow2* window) override;
   void RunPageScripts(WebBrowserObject& browser) override;
@@ -228,7 +229,6 @@ class BrowserWindow final : public BrowserHost {
   void TearDown();
   // The built-in engine's page view on the document view.
   void ShowPagesInView();
-  void FollowLink(const std::string& href);
   void SetDrawingOwed(bool owed);
   std::u16string AddressToOpen(WebBrowserObject& opener, const std::u16string& requested);
   // The chrome, the caption and the shown address follow the page now shown.

@@ -245,6 +245,10 @@ page::PageHooks PageWindow::Hooks() {
     if (!window || (*window)->m_browser == nullptr) return;
     (*window)->m_browser->NavigateFromPage({url, HistoryStep::Add(), post ? std::optional(*post) : std::nullopt});
   };
+  hooks.followLink = [self](const std::u16string& url, const std::u16string& target) {
+    const auto window = self.lock();
+    if (window && (*window)->m_browser) (*window)->m_host.FollowLink(*(*window)->m_browser, url, target);
+  };
   hooks.post = [self](std::function<void()> task) {
     if (const auto window = self.lock()) (*window)->m_host.PostTask(std::move(task));
   };

@@ -63,6 +63,17 @@ std::u16string HtmlDocument::BaseUrl() const {
   return m_url;
 }
 
+std::u16string HtmlDocument::LinkTarget(const Node& link) const {
+  if (const std::string* target = link.FindAttribute("target"); target && !target->empty()) return Utf8ToWide(*target);
+  return BaseTarget();
+}
+
+std::u16string HtmlDocument::BaseTarget() const {
+  for (Node* base : m_root->ElementsByTagName("base"))
+    if (const std::string* target = base->FindAttribute("target"); target && !target->empty()) return Utf8ToWide(*target);
+  return {};
+}
+
 std::vector<Node*> HtmlDocument::Scripts() const { return m_root->ElementsByTagName("script"); }
 
 std::vector<Node*> HtmlDocument::FrameElements() const {

@@ -27,6 +27,10 @@ class HtmlDocument {
   void SetTitle(const std::string& title);
   // The href of the first BASE element resolved against the page's address, else the address.
   std::u16string BaseUrl() const;
+  // Where a link leads by its target attribute, else by the first base element's (names
+  // such as "_top" or a frame's; "" for its own frame).
+  std::u16string LinkTarget(const Node& link) const;
+  std::u16string BaseTarget() const;
   std::vector<Node*> Scripts() const;
   // FRAME and IFRAME elements in document order.
   std::vector<Node*> FrameElements() const;

@@ -1,6 +1,6 @@
-// What a click does once no listener cancelled it: a link leads its window to its address
-// (after the running script, as every navigation of a page), a submit button sends its form,
-// a reset button resets it.
+// What a click does once no listener cancelled it: a link leads the frame or window that its
+// target names to its address (after the running script, as every navigation of a page), a
+// submit button sends its form, a reset button resets it.
 #include "host/dom/document_object.h"
 #include "host/dom/html_document.h"
 #include "host/page/page_bindings.h"
@@ -14,9 +14,10 @@ void ActivateElement(PageObjects& page, dom::Node& element) {
   SubmitFormOf(page, element);
   ResetFormOf(page, element);
   const std::string* href = element.IsElement("a") || element.IsElement("area") ? element.FindAttribute("href") : nullptr;
-  if (href == nullptr || !page.hooks().navigate) return;
-  const auto url = inet::CombineUrl(page.document().document().BaseUrl(), Utf8ToWide(*href), ICU_NO_ENCODE);
-  if (url) page.hooks().navigate(*url, nullptr);
+  if (href == nullptr || !page.hooks().followLink) return;
+  const dom::HtmlDocument& document = page.document().document();
+  const auto url = inet::CombineUrl(document.BaseUrl(), Utf8ToWide(*href), ICU_NO_ENCODE);
+  if (url) page.hooks().followLink(*url, document.LinkTarget(element));
 }
 
 }  // namespace ombrix::host::page

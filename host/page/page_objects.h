@@ -52,6 +52,9 @@ struct PageHooks {
   // Leads the window to an absolute address (a followed link, a form sent with GET, or with
   // POST and post), after the running script.
   std::function<void(const std::u16string& url, const PostBody* post)> navigate;
+  // Follows a link to an absolute address into the frame or window its target names (""
+  // for the page's own), after the running script.
+  std::function<void(const std::u16string& url, const std::u16string& target)> followLink;
   // Runs task later, in a task of the window's own.
   std::function<void(std::function<void()> task)> post;
   // As post, but callable from any thread while the page lives (the task itself must check

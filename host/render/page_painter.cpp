@@ -152,29 +152,34 @@ class PagePainter::Container final : public litehtml::document_container {
 
   const std::string& cursor() const { return m_cursor; }
 
-  // The innermost frame under the point follows its link there, in its own browser.
+  // The innermost frame under the point follows its link there, to the target the link names.
   bool FollowFrameLink(int x, int y, int top) {
     FramePage* frame = FrameAt(x, y + top);
     if (!frame) return false;
     Container& inner = *frame->painter->m_container;
     const int innerX = x - frame->box.left, innerY = y + top - frame->box.top;
     if (inner.FollowFrameLink(innerX, innerY, 0)) return true;
-    const std::string link = inner.LinkAt(innerX, innerY, 0);
-    if (link.empty()) return false;
-    frame->source->Follow(link);
+    const litehtml::element::ptr link = inner.LinkElementAt(innerX, innerY);
+    if (!link) return false;
+    frame->source->Follow(link->get_attr("href", ""), link->get_attr("target", ""));
     return true;
   }
 
   std::string LinkAt(int x, int y, int top) {
     if (!m_document) return {};
     if (FramePage* frame = FrameAt(x, y + top)) return frame->painter->LinkAt(x - frame->box.left, y + top - frame->box.top, 0);
-    for (litehtml::element::ptr element = m_document->root()->get_element_by_point(x, y + top, x, y); element;
+    const litehtml::element::ptr link = LinkElementAt(x, y + top);
+    return link ? link->get_attr("href", "") : "";
+  }
+
+  // The a element with an href that the point of the page is in, or null.
+  litehtml::element::ptr LinkElementAt(int x, int y) {
+    if (!m_document) return nullptr;
+    for (litehtml::element::ptr element = m_document->root()->get_element_by_point(x, y, x, y); element;
          element = element->parent()) {
-      if (std::string_view(element->get_tagName()) != "a") continue;
-      const char* href = element->get_attr("href");
-      return href ? href : "";
+      if (std::string_view(element->get_tagName()) == "a") return element->get_attr("href") ? element : nullptr;
     }
-    return {};
+    return nullptr;
   }
 
   std::optional<std::size_t> ElementAt(int x, int y, int top) {

@@ -37,8 +37,9 @@ class PageSource {
   // The page shown in the document's index-th frame (frame and iframe elements in document
   // order); nullptr when there is none.
   virtual std::unique_ptr<PageSource> Frame(std::size_t index) = 0;
-  // The user clicked a link of the page: its browser goes to href (as the page wrote it).
-  virtual void Follow(const std::string& href) = 0;
+  // The user clicked a link of the page: href (as the page wrote it) is followed to the frame
+  // or window its target names ("": the page's base target, else the page's own frame).
+  virtual void Follow(const std::string& href, const std::string& target) = 0;
 };
 
 // The markup a painter lays out for the document ("" without one).

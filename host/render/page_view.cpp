@@ -41,14 +41,11 @@ const dom::Node* ElementAtIndex(const dom::Node& root, std::size_t index) {
   return nullptr;
 }
 
-// The address of the link that node is in (as the page wrote it), or "".
-std::string LinkOf(const dom::Node* node) {
-  for (; node; node = node->parent()) {
-    if (!node->IsElement("a")) continue;
-    const std::string* href = node->FindAttribute("href");
-    if (href) return *href;
-  }
-  return {};
+// The link (an a element with an href) that node is in, or null.
+const dom::Node* LinkOf(const dom::Node* node) {
+  for (; node; node = node->parent())
+    if (node->IsElement("a") && node->FindAttribute("href")) return node;
+  return nullptr;
 }
 
 bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
@@ -77,11 +74,10 @@ ElementLayout* LayoutOf(const dom::HtmlDocument& document) {
   return nullptr;
 }
 
-PageView::PageView(HWND view, std::unique_ptr<PageSource> source, std::function<void(const std::string&)> follow)
+PageView::PageView(HWND view, std::unique_ptr<PageSource> source)
     : m_view(view),
       m_previous(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(view, GWLP_WNDPROC))),
       m_source(std::move(source)),
-      m_follow(std::move(follow)),
       m_bars(view) {
   m_painter.SetSource(m_source.get());
   m_painter.OnChange([this] { InvalidateRect(m_view, nullptr, FALSE); });
@@ -277,7 +273,9 @@ void PageView::Mouse(UINT message, LPARAM position) {
                     : press                       ? Kind::ButtonDown
                                                   : Kind::ButtonUp;
   const ViewInput input = MouseInput(kind, button, x, y);
-  const std::string link = LinkOf(input.target);
+  const dom::Node* linkElement = LinkOf(input.target);
+  const std::string link = linkElement ? *linkElement->FindAttribute("href") : std::string();
+  const std::string target = linkElement ? linkElement->AttributeOr("target") : std::string();
   const bool proceeds = ToPage(input);
   if (button != 0) return;
   PagePainter& now = LaidOut();  // the page's listeners may have changed it
@@ -290,7 +288,7 @@ void PageView::Mouse(UINT message, LPARAM position) {
   if (kind == Kind::ButtonUp) {
     const bool follows = proceeds && !link.empty() && link == m_pressedLink;
     m_pressedLink.clear();
-    if (follows && m_follow) m_follow(link);
+    if (follows) m_source->Follow(link, target);
     if (proceeds && link.empty()) now.FollowFrameLink(at.x, at.y, 0);
     return;
   }

@@ -4,7 +4,8 @@
 // Up/Down, space, Home, End, Left, Right) and the scroll bars shown while the page is taller
 // or wider than the view (view_scroll_bars.h), drawn again
 // when a picture comes (they load off the window's thread), links
-// followed on click (a frame's link loads the frame). Mouse and keys go to the page first
+// followed on click to the frame or window their targets name (a frame's link loads
+// the frame). Mouse and keys go to the page first
 // (OnInput), with the element under the mouse found on the layout; the page may cancel the
 // view's own action. A change of the document shows at the next paint: telling the view that
 // scripts ran only invalidates it, so changes coalesce into one layout per paint.
@@ -31,9 +32,8 @@ namespace ombrix::host::render {
 
 class PageView final : public ElementLayout {
  public:
-  // `source` gives the document shown (none while it answers nullptr); `follow` gets the
-  // address of a clicked link as the page wrote it.
-  PageView(HWND view, std::unique_ptr<PageSource> source, std::function<void(const std::string&)> follow);
+  // `source` gives the document shown (none while it answers nullptr) and follows its links.
+  PageView(HWND view, std::unique_ptr<PageSource> source);
   // `hover` gets the address of the link under the mouse whenever it changes ("" off links).
   void OnHover(std::function<void(const std::string&)> hover) { m_hover = std::move(hover); }
   void OnInput(ViewInputHandler input) { m_input = std::move(input); }
@@ -77,7 +77,6 @@ class PageView final : public ElementLayout {
   WNDPROC m_previous;
   std::unique_ptr<PageSource> m_source;
   const dom::HtmlDocument* m_shown = nullptr;  // the document the painter laid out last
-  std::function<void(const std::string&)> m_follow;
   PagePainter m_painter;
   std::function<void(const std::string&)> m_hover;
   ViewInputHandler m_input;
