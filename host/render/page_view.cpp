@@ -6,7 +6,6 @@
 #include "host/dom/dom_node.h"
 #include "host/dom/html_document.h"
 
-#include "platform/gdi/bitmap.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/drawing.h"
 #include "platform/gdi/objects.h"
@@ -80,7 +79,7 @@ PageView::PageView(HWND view, std::unique_ptr<PageSource> source)
       m_source(std::move(source)),
       m_bars(view) {
   m_painter.SetSource(m_source.get());
-  m_painter.OnChange([this] { InvalidateRect(m_view, nullptr, FALSE); });
+  m_painter.OnChange([this] { DocumentChanged(); });
   ViewsOfThisThread().push_back(this);
   SetWindowLongPtrW(m_view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(m_view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PageView::Procedure));
@@ -93,6 +92,7 @@ PageView::~PageView() {
   SetWindowLongPtrW(m_view, GWLP_USERDATA, 0);
 }
 
+// A change to draw holds the page's settling until it is drawn (see OnDrawingOwed).
 void PageView::DocumentChanged() {
   InvalidateRect(m_view, nullptr, FALSE);
   const RECT client = ClientRect();
@@ -185,30 +185,20 @@ LRESULT PageView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   return CallWindowProcW(m_previous, m_view, message, wParam, lParam);
 }
 
-// Drawn off screen and put on screen at once: a picture of the view never holds half a page.
 void PageView::Paint() {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(m_view, &paint);
   m_drawnTreeVersion = dom::Node::TreeVersion();
   PagePainter& painter = LaidOut();
-  const RECT client = ClientRect();
-  HDC canvas = CreateCompatibleDC(dc);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
-  HGDIOBJ previous = SelectObject(canvas, bitmap);
   const RECT area = m_bars.PageArea();
   const RECT page{std::max(paint.rcPaint.left, area.left), std::max(paint.rcPaint.top, area.top),
                   std::min(paint.rcPaint.right, area.right), std::min(paint.rcPaint.bottom, area.bottom)};
-  FillRect(canvas, &page, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  const int saved = SaveDC(canvas);
-  IntersectClipRect(canvas, page.left, page.top, page.right, page.bottom);
-  painter.PaintAt(canvas, -m_bars.position().x, -m_bars.position().y, page);
-  RestoreDC(canvas, saved);
-  m_bars.Draw(canvas);
-  const RECT& dirty = paint.rcPaint;
-  BitBlt(dc, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top, canvas, dirty.left, dirty.top, SRCCOPY);
-  SelectObject(canvas, previous);
-  DeleteObject(bitmap);
-  DeleteDC(canvas);
+  FillRect(dc, &page, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, page.left, page.top, page.right, page.bottom);
+  painter.PaintAt(dc, -m_bars.position().x, -m_bars.position().y, page);
+  RestoreDC(dc, saved);
+  m_bars.Draw(dc);
   EndPaint(m_view, &paint);
   if (m_owed) m_owed(false);
 }
