@@ -93,6 +93,7 @@ class PagePainter::Container final : public litehtml::document_container {
   }
 
   void Layout(const std::string& markup, int width, int height) {
+    KeepFramesStillShown();
     if (m_document && !m_stale && markup == m_markup && width == m_width && height == m_height) return;
     m_stale = false;
     m_width = width;
@@ -100,7 +101,6 @@ class PagePainter::Container final : public litehtml::document_container {
     if (!m_document || markup != m_markup) {
       m_markup = markup;
       m_framesMade = 0;
-      KeepFramesStillShown();
       m_sheetsImported.clear();
       m_document = litehtml::document::createFromUTF8(markup.c_str(), this, &m_context);
     }
@@ -489,8 +489,8 @@ class PagePainter::Container final : public litehtml::document_container {
     RestoreDC(dc, saved);
   }
 
-  // Scripts may add or remove frames: a frame's place is kept only while the same browser
-  // (the same page) is there.
+  // Scripts may add or remove frames, and the browser follows later: a frame's place keeps
+  // its page only while the same browser (the same document) is there.
   void KeepFramesStillShown() {
     std::erase_if(m_frames, [this](const auto& entry) {
       const std::unique_ptr<PageSource> now = m_source ? m_source->Frame(entry.first) : nullptr;

@@ -150,7 +150,8 @@ TEST_F(PageViewTest, FramesAScriptAddsOrRemovesAfterLoadingAreDrawnWhereTheirEle
   EXPECT_EQ(frames, 2u) << "each added frame has a browser object of its own";
   PostMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 100));
   PostMessageW(view, WM_LBUTTONUP, 0, MAKELPARAM(300, 100));
-  const auto removed = PictureOnceShown(view, [](const ViewPicture& p) { return p.at(150, 25) == RGB(255, 255, 255); });
+  const auto removed = PictureOnceShown(
+      view, [](const ViewPicture& p) { return p.at(150, 25) == RGB(255, 255, 255) && p.at(50, 25) == RGB(0, 255, 0); });
   EXPECT_EQ(removed->at(50, 25), RGB(0, 255, 0)) << "the second frame, moved into the first one's place";
   EXPECT_EQ(removed->at(150, 25), RGB(255, 255, 255)) << "nothing where the second frame was";
 }
