@@ -48,27 +48,36 @@ TEST(PictureLoading, ThePageIsDrawnWhileAPictureComesAndThePictureOnceItCame) {
   ASSERT_TRUE(WaitForCondition([&] { return host.server().heldRequests("/held/quad.png") == 1; }, 30s))
       << "the picture is asked for once, for both places";
   EXPECT_TRUE(window->Run([] {}, 30s)) << "the window's thread goes on while the picture is held";
-  const auto waiting = PictureOnceShown(view, [](const ViewPicture& p) { return p.HasInk(0, 42, 200, 70); });
   struct Probe {
     const char* what;
     int x, y;
     COLORREF expected;
+  };
+  // A picture may be taken while the view is being drawn: the test waits for the whole state.
+  const auto shows = [](const auto& probes, const RECT& ink) {
+    return [&probes, ink](const ViewPicture& p) {
+      for (const Probe& probe : probes)
+        if (p.at(probe.x, probe.y) != probe.expected) return false;
+      return p.HasInk(ink.left, ink.top, ink.right, ink.bottom);
+    };
   };
   const Probe before[] = {
       {"the bar at the top: the picture has no size yet", 2, 2, kBlue},
       {"the placeholder's frame in the given size", 0, 20, kPlaceholderFrame},
       {"inside the placeholder", 8, 20, RGB(255, 255, 255)},
   };
+  const RECT textWhileHeld{0, 42, 200, 70};
+  const auto waiting = PictureOnceShown(view, shows(before, textWhileHeld));
   for (const Probe& probe : before) EXPECT_EQ(waiting->at(probe.x, probe.y), probe.expected) << probe.what;
   EXPECT_TRUE(waiting->HasInk(0, 42, 200, 70)) << "the text below, drawn while the picture is held";
 
   host.server().ReleaseHeld("/held/quad.png");
-  const auto came = PictureOnceShown(view, [](const ViewPicture& p) { return p.at(2, 2) == kRed; });
   const Probe after[] = {
       {"the picture at its own size", 2, 2, kRed},
       {"the bar, moved below the picture", 2, 12, kBlue},
       {"the picture at the given size", 8, 26, kRed},
   };
+  const auto came = PictureOnceShown(view, shows(after, RECT{0, 50, 200, 78}));
   for (const Probe& probe : after) EXPECT_EQ(came->at(probe.x, probe.y), probe.expected) << probe.what;
   EXPECT_TRUE(came->HasInk(0, 50, 200, 78)) << "the text, moved down with the bar";
 }
