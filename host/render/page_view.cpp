@@ -102,7 +102,7 @@ void PageView::DocumentChanged() {
 // What a page draws comes from its markup alone, so an unchanged tree draws the same: a
 // console evaluation, say, does not redraw the page.
 void PageView::ScriptsReturned() {
-  if (dom::Node::TreeVersion() != m_drawnTreeVersion) InvalidateRect(m_view, nullptr, FALSE);
+  if (dom::Node::TreeVersion() != m_drawnTreeVersion) DocumentChanged();
 }
 
 PagePainter& PageView::LaidOut() {
