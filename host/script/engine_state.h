@@ -30,6 +30,10 @@ struct ScriptHeap::State {
   std::atomic<bool> stopped{false};  // every script stops, until the heap goes
   int entryDepth = 0;
   RunningClock runningClock{ScriptLimits{}.runningTime};
+  // Reading the thread's processor time is a system call, and with a debugger attached the
+  // interrupt check comes every few instructions: the clock is read once per look interval.
+  static constexpr std::chrono::milliseconds kRunningLookInterval{5};
+  std::chrono::steady_clock::time_point nextRunningLook{};
   std::function<bool()> longScriptQuestion;  // see ScriptHeap::setLongScriptQuestion
   std::unique_ptr<CountedAllocator> allocator;
   std::function<void()> idleHandler;

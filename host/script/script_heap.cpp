@@ -14,6 +14,9 @@ extern "C" int ombrix_duk_exec_timeout_check(void* heap_udata) {
   if (state == nullptr) return 0;
   if (state->interruptRequested.load(std::memory_order_relaxed) || state->stopped.load(std::memory_order_relaxed))
     return 1;
+  const auto wall = std::chrono::steady_clock::now();
+  if (wall < state->nextRunningLook) return 0;
+  state->nextRunningLook = wall + state->kRunningLookInterval;
   using Clock = ombrix::host::script::RunningClock::Clock;
   if (!state->runningClock.expired(Clock::now())) return 0;
   if (state->longScriptQuestion && !state->longScriptQuestion()) {
