@@ -260,8 +260,9 @@ void BrowserWindow::TearDown() {
   {
     std::lock_guard lock(m_mutex);
     m_ended = true;
-    m_pending -= static_cast<int>(m_tasks.size() + m_pageTasks.size());
+    m_pending -= static_cast<int>(m_tasks.size() + m_pageTasks.size() + m_calls.size());
     m_tasks.clear();
+    m_calls.clear();
     m_pageTasks.clear();
     m_timerDue.clear();
   }
@@ -315,7 +316,50 @@ void BrowserWindow::Enqueue(std::function<void()> task, bool page) {
   PostMessageW(m_frame, kRunTasksMessage, 0, 0);
 }
 
+// A waiting thread serves the calls made on it meanwhile (as an apartment does while its own
+// call is out), so that two windows calling each other at once both go on.
+bool BrowserWindow::Call(std::function<void()> call, BrowserWindow& waiting, std::chrono::milliseconds timeout) {
+  auto done = std::make_shared<bool>(false);  // under waiting's lock
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_ended) return false;
+    m_calls.push_back([call = std::move(call), done, &waiting] {
+      call();
+      std::lock_guard doneLock(waiting.m_mutex);
+      *done = true;
+      waiting.m_callsChanged.notify_all();
+    });
+    ++m_pending;
+  }
+  m_callsChanged.notify_all();  // this window may itself be waiting in a call
+  PostMessageW(m_frame, kRunTasksMessage, 0, 0);
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::unique_lock lock(waiting.m_mutex);
+  while (!*done) {
+    if (!waiting.m_calls.empty()) {
+      lock.unlock();
+      if (std::function<void()> incoming = waiting.TakeCall()) {
+        incoming();
+        waiting.TaskDone();
+      }
+      lock.lock();
+    } else if (waiting.m_callsChanged.wait_until(lock, deadline) == std::cv_status::timeout) {
+      return *done;
+    }
+  }
+  return true;
+}
+
+std::function<void()> BrowserWindow::TakeCall() {
+  std::lock_guard lock(m_mutex);
+  if (m_calls.empty()) return {};
+  std::function<void()> call = std::move(m_calls.front());
+  m_calls.pop_front();
+  return call;
+}
+
 std::optional<BrowserWindow::QueuedTask> BrowserWindow::NextTask() {
+  if (std::function<void()> call = TakeCall()) return QueuedTask{std::move(call), false};
   std::lock_guard lock(m_mutex);
   if (!m_tasks.empty()) {
     QueuedTask next{std::move(m_tasks.front()), false};
@@ -335,13 +379,17 @@ void BrowserWindow::RunTasks() {
     if (next->page) m_inPageTask = true;
     next->task();
     if (next->page) m_inPageTask = false;
-    {
-      std::lock_guard lock(m_mutex);
-      --m_pending;
-    }
-    m_settled.notify_all();
-    SettleSignal::Process().Notify();
+    TaskDone();
   }
+}
+
+void BrowserWindow::TaskDone() {
+  {
+    std::lock_guard lock(m_mutex);
+    --m_pending;
+  }
+  m_settled.notify_all();
+  SettleSignal::Process().Notify();
 }
 
 void BrowserWindow::ScriptsReturned() {

@@ -100,6 +100,10 @@ class BrowserWindow final : public BrowserHost {
   // Runs task on the window's thread and waits for it; false when it did not run in time or
   // the window is closed (task must then own what it uses: it may still run later).
   bool Run(std::function<void()> task, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // As Run, for a call that the page of waiting, another window, makes on this one's: while
+  // waiting's thread waits it serves the calls made on it, so that two windows calling each
+  // other at once both go on.
+  bool Call(std::function<void()> call, BrowserWindow& waiting, std::chrono::milliseconds timeout);
   // Waits until every queued task (navigations included) has run; false on time-out.
   bool WaitUntilSettled(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // What the page still has coming (tasks, loads, timers), from any thread; the process's
@@ -219,6 +223,9 @@ class BrowserWindow final : public BrowserHost {
   };
   // The next task that may run now: queued calls first; page tasks once no script runs.
   std::optional<QueuedTask> NextTask();
+  // Another window's call, taken from the queue (empty when none), and a task's end counted.
+  std::function<void()> TakeCall();
+  void TaskDone();
   void ScriptsReturned();
   // WM_CLOSE while a script runs: the script is stopped, its modal loops end, and the window
   // closes once the engine has returned.
@@ -282,6 +289,8 @@ class BrowserWindow final : public BrowserHost {
   mutable std::mutex m_mutex;
   std::condition_variable m_settled;
   std::deque<std::function<void()>> m_tasks;      // calls from other threads (Run)
+  std::deque<std::function<void()>> m_calls;      // other windows' calls (Call)
+  std::condition_variable m_callsChanged;         // a call queued here, or one made from here done
   std::deque<std::function<void()>> m_pageTasks;  // navigations: never inside a running script
   int m_pending = 0;     // tasks queued or running
   int m_loads = 0;       // loads under way

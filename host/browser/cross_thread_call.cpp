@@ -110,14 +110,12 @@ void InvokeOnItsThread(Invocation& call, IDispatch* object, DISPID id, std::u16s
 
 }  // namespace
 
-bool RunOnWindowThread(BrowserWindow& owner, std::function<void()> work) {
+bool RunOnWindowThread(BrowserWindow& owner, BrowserWindow& holder, std::function<void()> work) {
   if (owner.threadId() == GetCurrentThreadId()) {
     work();
     return true;
   }
-  // Not one of the page's own tasks, which wait while the page's scripts are busy: a call
-  // from another thread is served as the host's are.
-  return owner.Run(std::move(work), kCrossThreadCallLimit);
+  return owner.Call(std::move(work), holder, kCrossThreadCallLimit);
 }
 
 HRESULT FindMemberThere(BrowserWindow& owner, BrowserWindow& holder, ObjectThere object, std::u16string name,
@@ -127,7 +125,7 @@ HRESULT FindMemberThere(BrowserWindow& owner, BrowserWindow& holder, ObjectThere
     DISPID id = DISPID_UNKNOWN;
   };
   auto found = std::make_shared<Found>();
-  const bool ran = RunOnWindowThread(owner, [&owner, caller = CallerOrigin(holder), found, object = std::move(object),
+  const bool ran = RunOnWindowThread(owner, holder, [&owner, caller = CallerOrigin(holder), found, object = std::move(object),
                                              name = std::move(name)]() mutable {
     LPOLESTR names[] = {name.data()};
     if (!MayUse(owner, caller)) {
@@ -152,7 +150,7 @@ HRESULT InvokeThere(BrowserWindow& owner, BrowserWindow& holder, ObjectThere obj
   if (params && params->cNamedArgs > 0)
     call->named.assign(params->rgdispidNamedArgs, params->rgdispidNamedArgs + params->cNamedArgs);
   const bool wantsResult = result != nullptr;
-  const bool ran = RunOnWindowThread(owner, [&owner, caller = CallerOrigin(holder), call, object = std::move(object), id,
+  const bool ran = RunOnWindowThread(owner, holder, [&owner, caller = CallerOrigin(holder), call, object = std::move(object), id,
                                              name = std::move(name), flags, wantsResult]() mutable {
     if (!MayUse(owner, caller)) {
       call->outcome = PermissionDenied(&call->exception);

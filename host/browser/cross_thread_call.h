@@ -7,9 +7,9 @@
 // back as a CrossThreadObject, and one passed back in is unwrapped. The holder's own objects
 // (its functions, say) do not cross: such a call fails with DISP_E_TYPEMISMATCH.
 //
-// The holder does not run its own messages while it waits, so two windows that call each other
-// at once both give up after kCrossThreadCallLimit rather than run the other's call inside
-// their own (kCallNotRun).
+// While the holder waits it serves only the calls that other windows make on it (so that two
+// windows calling each other at once both go on), none of its other tasks; a call that has
+// not run after kCrossThreadCallLimit fails with kCallNotRun.
 #pragma once
 
 #include <chrono>
@@ -26,10 +26,10 @@ constexpr std::chrono::seconds kCrossThreadCallLimit{10};
 // The call did not run: the owner has ended or was busy past the limit (RPC_E_CALL_REJECTED).
 constexpr HRESULT kCallNotRun = static_cast<HRESULT>(0x80010001);
 
-// Runs work on owner's thread (at once when that is the calling thread) and waits for it;
-// false when owner has ended or did not run it in time. work must own what it touches: a late
-// run comes after the caller gave up.
-bool RunOnWindowThread(BrowserWindow& owner, std::function<void()> work);
+// Runs work on owner's thread (at once when that is the calling thread) and waits for it,
+// serving the calls made on holder's thread meanwhile; false when owner has ended or did not
+// run it in time. work must own what it touches: a late run comes after the caller gave up.
+bool RunOnWindowThread(BrowserWindow& owner, BrowserWindow& holder, std::function<void()> work);
 
 // The object that a call is made on, found on the owner's thread (null: none now).
 using ObjectThere = std::function<IDispatch*()>;

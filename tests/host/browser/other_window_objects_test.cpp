@@ -64,6 +64,21 @@ TEST_F(OtherWindowObjects, WithinOneOriginTheyAreUsedAcrossThreads) {
   for (const Case& test : cases) EXPECT_EQ(Try(test.expression), test.value) << WideToUtf8(test.expression);
 }
 
+TEST_F(OtherWindowObjects, TwoWindowsCallingEachOtherAtOnceBothGoOn) {
+  // The opened window calls its opener from its timers while the opener calls it.
+  fixture.server().ServeText("/caller.html", "text/html",
+                             "<html><head><title>calling</title></head><body><script>var shared = 5, rounds = 0, read = '';"
+                             "var timer = setInterval(function () {"
+                             "  for (var i = 0; i < 20; i++) read = opener.document.title;"
+                             "  if (++rounds === 30) { clearInterval(timer); document.title = 'called ' + read; }"
+                             "}, 0);</script></body></html>");
+  Evaluate(u"var w = open('caller.html', 'caller')");
+  ASSERT_TRUE(OpenedShows(u"calling"));
+  EXPECT_EQ(Try(u"(function () { var sum = 0; for (var i = 0; i < 300; i++) sum += w.shared; return sum; })()"), u"1500");
+  EXPECT_TRUE(WaitForCondition([&] { return Try(u"w.document.title") == u"called opener"; }, std::chrono::seconds(30)))
+      << WideToUtf8(Try(u"w.rounds + ' ' + w.read"));
+}
+
 TEST_F(OtherWindowObjects, AcrossOriginsTheyAreRefused) {
   ombrix::test::LocalHttpServer other;
   other.ServeText("/other.html", "text/html",
