@@ -10,8 +10,8 @@
 
 namespace ombrix::host::page {
 
-void ActivateElement(PageObjects& page, dom::Node& element) {
-  SubmitFormOf(page, element);
+void ActivateElement(PageObjects& page, dom::Node& element, ActionBy by) {
+  SubmitFormOf(page, element, by);
   ResetFormOf(page, element);
   const std::string* href = element.IsElement("a") || element.IsElement("area") ? element.FindAttribute("href") : nullptr;
   if (href == nullptr || !page.hooks().followLink) return;

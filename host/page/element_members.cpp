@@ -837,7 +837,7 @@ duk_ret_t DeleteRow(duk_context* context) {
 duk_ret_t Click(duk_context* context) {
   const Bound self = ThisElement(context);
   PushEvent(context, self.page, "click", true, true);
-  if (DispatchClick(context, self.page, self.node)) ActivateElement(self.page, self.node);
+  if (DispatchClick(context, self.page, self.node)) ActivateElement(self.page, self.node, ActionBy::Script);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 // form first, and a listener (or an onsubmit returning false) that cancels it stops it.
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,47 @@ duk_ret_t SubmitForm(duk_context* context) {
 
 constexpr Method kFormMethods[] = {{"submit", Safe<SubmitForm>, 0}};
 
+// The submit event first: a listener may cancel the sending.
+void SubmitUnlessCancelled(PageObjects& page, Node& form, const Node* submitter, ActionBy by) {
+  duk_context* context = page.context();
+  const duk_idx_t top = duk_get_top(context);
+  page.PushNode(context, &form);
+  PushEvent(context, page, "submit", true, true);
+  duk_push_boolean(context, by == ActionBy::Person);
+  duk_put_prop_literal(context, -2, "isTrusted");
+  const bool proceeded = DispatchEvent(context, page, top);
+  duk_set_top(context, top);
+  if (proceeded) Submit(page, form, submitter);
+}
+
+Node* DefaultButton(Node& form) {
+  Node* button = nullptr;
+  form.ForEachInTree([&](Node& node) {
+    if (IsSubmitButton(node) && FormOf(node) == &form) button = &node;
+    return button == nullptr;
+  });
+  return button;
+}
+
+// The fields of which a form may have one only to be sent by Enter without a submit button.
+bool BlocksImplicitSubmission(const Node& node) {
+  if (!node.IsElement("input")) return false;
+  static constexpr std::string_view kTypes[] = {"",     "text",  "search", "url",  "tel",
+                                                "email", "password", "date", "month", "week",
+                                                "time",  "datetime-local", "number"};
+  const std::string type = Lower(node, "type");
+  return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
+}
+
+int FieldsBlockingImplicitSubmission(Node& form) {
+  int fields = 0;
+  form.ForEachInTree([&](Node& node) {
+    fields += BlocksImplicitSubmission(node) && FormOf(node) == &form;
+    return true;
+  });
+  return fields;
+}
+
 }  // namespace
 
 Node* FormOf(const Node& control) {
@@ -122,16 +164,20 @@ Node* FormOf(const Node& control) {
   return at;
 }
 
-void SubmitFormOf(PageObjects& page, Node& button) {
+void SubmitFormOf(PageObjects& page, Node& button, ActionBy by) {
   Node* form = IsSubmitButton(button) ? FormOf(button) : nullptr;
   if (form == nullptr || button.FindAttribute("disabled")) return;
-  duk_context* context = page.context();
-  const duk_idx_t top = duk_get_top(context);
-  page.PushNode(context, form);
-  PushEvent(context, page, "submit", true, true);
-  const bool proceeded = DispatchEvent(context, page, top);
-  duk_set_top(context, top);
-  if (proceeded) Submit(page, *form, &button);
+  SubmitUnlessCancelled(page, *form, &button, by);
+}
+
+void SubmitImplicitly(PageObjects& page, Node& field, const std::function<void(Node& button)>& click) {
+  Node* form = FormOf(field);
+  if (form == nullptr) return;
+  if (Node* button = DefaultButton(*form)) {
+    if (!button->FindAttribute("disabled")) click(*button);
+    return;
+  }
+  if (FieldsBlockingImplicitSubmission(*form) <= 1) SubmitUnlessCancelled(page, *form, nullptr, ActionBy::Person);
 }
 
 void InstallForms(duk_context* context, PageObjects& page) {

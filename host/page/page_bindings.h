@@ -2,6 +2,8 @@
 // belongs to, and the steps that install each interface's members on its prototype.
 #pragma once
 
+#include <functional>
+
 #include "duktape.h"
 #include "host/page/binding_support.h"
 #include "host/dom/dom_node.h"
@@ -64,11 +66,16 @@ bool DispatchEvent(duk_context* context, PageObjects& page, duk_idx_t target);
 bool DispatchClick(duk_context* context, PageObjects& page, dom::Node& element);
 std::string TextFieldValue(const dom::Node& field);
 void SetTextFieldValue(PageObjects& page, dom::Node& field, std::string value);
+// Who set off a default action: the events it fires are trusted when the person did.
+enum class ActionBy { Script, Person };
 // A click's default action on element (element_activation.cpp).
-void ActivateElement(PageObjects& page, dom::Node& element);
+void ActivateElement(PageObjects& page, dom::Node& element, ActionBy by);
 // Forms (form_submission.cpp): a click on a submit button fires submit at its form and, when
-// no listener cancelled it, sends the form; form.submit() sends it at once.
-void SubmitFormOf(PageObjects& page, dom::Node& button);
+// no listener cancelled it, sends the form; form.submit() sends it at once. Enter in a field
+// has `click` click its form's first submit button, or without one submits a form of that
+// one field.
+void SubmitFormOf(PageObjects& page, dom::Node& button, ActionBy by);
+void SubmitImplicitly(PageObjects& page, dom::Node& field, const std::function<void(dom::Node& button)>& click);
 dom::Node* FormOf(const dom::Node& control);
 void InstallForms(duk_context* context, PageObjects& page);
 // form.reset() and a reset button's click (form_reset.cpp): a cancelable reset event, then

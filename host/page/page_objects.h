@@ -124,6 +124,8 @@ class PageObjects {
     dom::Node* pressed = nullptr;  // where the left button went down
     bool doubleClicked = false;    // that press was a double click's second
     std::string valueAtFocus;      // of the focused text field, when it got the focus
+    std::size_t anchor = 0;        // the focused text field's selection (text_field_editing.h)
+    std::size_t caret = 0;
     char16_t highSurrogate = 0;    // the first half of a character being typed
   };
   InputState& input() { return m_input; }

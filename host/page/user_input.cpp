@@ -1,14 +1,15 @@
 #include "host/page/user_input.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <utility>
 #include <string_view>
 
 #include "host/dom/document_object.h"
 #include "host/dom/html_document.h"
 #include "host/page/binding_support.h"
+#include "host/page/focus_order.h"
 #include "host/page/page_bindings.h"
+#include "host/page/text_field_editing.h"
 #include "platform/base/text_conversion.h"
 #include "platform/user/input.h"
 
@@ -18,10 +19,6 @@ namespace {
 using dom::Node;
 using render::ViewInput;
 using Kind = ViewInput::Kind;
-
-bool IsOneOf(const Node& node, std::initializer_list<std::string_view> tags) {
-  return std::any_of(tags.begin(), tags.end(), [&](std::string_view tag) { return node.IsElement(tag); });
-}
 
 bool IsTextField(const Node& node) {
   if (node.IsElement("textarea")) return true;
@@ -33,15 +30,6 @@ bool IsTextField(const Node& node) {
 
 bool IsEditable(const Node& field) {
   return IsTextField(field) && !field.FindAttribute("readonly") && !field.FindAttribute("disabled");
-}
-
-bool IsFocusable(const Node& node) {
-  if (!node.IsElement()) return false;
-  if (IsOneOf(node, {"input", "select", "textarea", "button"})) {
-    return !node.FindAttribute("disabled") && !dom::EqualsIgnoringCase(node.AttributeOr("type"), "hidden");
-  }
-  if (IsOneOf(node, {"a", "area"}) && node.FindAttribute("href")) return true;
-  return node.FindAttribute("tabindex") != nullptr;
 }
 
 Node* FocusableAncestor(Node* node) {
@@ -173,7 +161,9 @@ void CommitField(PageObjects& page, Node& field) {
   FireSimple(page, "change", field, true);
 }
 
-void MoveFocus(PageObjects& page, Node* next) {
+// A text field takes the focus with the caret after its text, or with all of it selected
+// (when Tab brought the focus).
+void MoveFocus(PageObjects& page, Node* next, bool selectAll = false) {
   Node* current = InDocument(page, page.activeElement()) ? page.activeElement() : nullptr;
   if (current == next) return;
   page.SetActiveElement(next);
@@ -182,23 +172,82 @@ void MoveFocus(PageObjects& page, Node* next) {
     FireSimple(page, "blur", *current, false);
   }
   if (next) {
-    page.input().valueAtFocus = IsTextField(*next) ? TextFieldValue(*next) : std::string();
+    PageObjects::InputState& state = page.input();
+    state.valueAtFocus = IsTextField(*next) ? TextFieldValue(*next) : std::string();
+    state.caret = state.valueAtFocus.size();
+    state.anchor = selectAll ? 0 : state.caret;
     FireSimple(page, "focus", *next, false);
   }
 }
 
-void ChangeField(PageObjects& page, Node& field, std::string value) {
-  SetTextFieldValue(page, field, std::move(value));
-  FireSimple(page, "input", field, true);
+// The focused field's text with its selection, kept within the value a script may have changed.
+FieldText EditedText(PageObjects& page, const Node& field) {
+  FieldText text{TextFieldValue(field), page.input().anchor, page.input().caret};
+  KeepCaretInValue(text);
+  return text;
 }
 
-void EraseLastCharacter(PageObjects& page, Node& field) {
-  std::string value = TextFieldValue(field);
-  if (value.empty()) return;
-  std::size_t end = value.size() - 1;
-  while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;  // back to a character's start
-  value.erase(end);
-  ChangeField(page, field, std::move(value));
+// The edit's selection kept, and its value, when it changed, given to the field (input).
+void ApplyEdit(PageObjects& page, Node& field, FieldText text) {
+  page.input().anchor = text.anchor;
+  page.input().caret = text.caret;
+  if (text.value != TextFieldValue(field)) {
+    SetTextFieldValue(page, field, std::move(text.value));
+    FireSimple(page, "input", field, true);
+  }
+}
+
+// A key's edit of a text field; false for keys that edit nothing.
+bool EditByKey(PageObjects& page, Node& field, unsigned key, bool shift) {
+  static constexpr std::pair<unsigned, CaretMove> kMoves[] = {
+      {VK_LEFT, CaretMove::Left}, {VK_RIGHT, CaretMove::Right}, {VK_HOME, CaretMove::LineStart}, {VK_END, CaretMove::LineEnd}};
+  FieldText text = EditedText(page, field);
+  const auto move = std::find_if(std::begin(kMoves), std::end(kMoves), [&](const auto& entry) { return entry.first == key; });
+  if (move != std::end(kMoves)) {
+    MoveCaret(text, move->second, shift);
+  } else if (key == VK_BACK && IsEditable(field)) {
+    EraseBeforeCaret(text);
+  } else if (key == VK_DELETE && IsEditable(field)) {
+    EraseAfterCaret(text);
+  } else {
+    return false;
+  }
+  ApplyEdit(page, field, std::move(text));
+  return true;
+}
+
+void TypeIntoField(PageObjects& page, Node& field, std::string_view typed) {
+  FieldText text = EditedText(page, field);
+  InsertAtCaret(text, typed);
+  ApplyEdit(page, field, std::move(text));
+}
+
+// Tab's default action: the focus to the next element of the walk.
+void MoveFocusByTab(PageObjects& page, bool backward) {
+  Node* current = InDocument(page, page.activeElement()) ? page.activeElement() : nullptr;
+  Node* next = NextInFocusOrder(page.document().document().root(), current, backward);
+  if (next) MoveFocus(page, next, IsTextField(*next));
+}
+
+bool IsPressedByEnter(const Node& node) {
+  static constexpr std::string_view kButtonTypes[] = {"submit", "button", "reset", "image"};
+  const std::string type = dom::ToLowerAscii(node.AttributeOr("type"));
+  if (node.IsElement("input")) return std::find(std::begin(kButtonTypes), std::end(kButtonTypes), type) != std::end(kButtonTypes);
+  return node.IsElement("button") || ((node.IsElement("a") || node.IsElement("area")) && IsFocusable(node));
+}
+
+// Enter at a focused link or button clicks it, as the mouse would, and it does what it does.
+void ClickByKey(PageObjects& page, Node& element) {
+  PushMouseEvent(page, "click", ViewInput{}, 0);
+  const bool proceeded = DispatchClick(page.context(), page, element);
+  duk_pop(page.context());
+  if (proceeded) ActivateElement(page, element, ActionBy::Person);
+}
+
+// What a click sends: the button (or input) that the clicked element is, or is in.
+Node* ClickedControl(Node* clicked) {
+  while (clicked && !clicked->IsElement("button") && !clicked->IsElement("input")) clicked = clicked->parent();
+  return clicked;
 }
 
 // The text of a typed UTF-16 unit: nothing for the first half of a pair, which waits for the second.
@@ -251,16 +300,40 @@ bool ButtonUp(PageObjects& page, Node& target, const ViewInput& input) {
   const bool proceeded = DispatchClick(page.context(), page, *clicked);
   duk_pop(page.context());
   if (doubled) FireMouse(page, "dblclick", *clicked, input, 2);
+  // The view follows links itself; buttons are the page's.
+  if (Node* control = proceeded ? ClickedControl(clicked) : nullptr) {
+    SubmitFormOf(page, *control, ActionBy::Person);
+    ResetFormOf(page, *control);
+  }
   return proceeded;
 }
 
 bool KeyDown(PageObjects& page, const ViewInput& input) {
   Node& target = *KeyTarget(page);
   if (!FireKey(page, "keydown", target, input, 0)) return false;
+  if (input.key == VK_TAB) {
+    MoveFocusByTab(page, input.shift);
+    return false;
+  }
   if (!IsTextField(target)) return true;
-  if (input.key == VK_BACK && IsEditable(target)) EraseLastCharacter(page, target);
-  if (input.key == VK_RETURN && target.IsElement("input")) CommitField(page, target);
+  if (!EditByKey(page, target, input.key, input.shift) && input.key == VK_RETURN && target.IsElement("input"))
+    CommitField(page, target);
   return false;  // the view's keys (scrolling) do nothing within a text field
+}
+
+// Enter's default action: a new line in a text area, the form sent from a field, a link or
+// button clicked.
+bool Enter(PageObjects& page, Node& target) {
+  if (target.IsElement("textarea")) {
+    if (IsEditable(target)) TypeIntoField(page, target, "\n");
+  } else if (IsTextField(target)) {
+    SubmitImplicitly(page, target, [&](Node& button) { ClickByKey(page, button); });
+  } else if (IsPressedByEnter(target)) {
+    ClickByKey(page, target);
+  } else {
+    return true;
+  }
+  return false;
 }
 
 bool Character(PageObjects& page, const ViewInput& input) {
@@ -270,13 +343,10 @@ bool Character(PageObjects& page, const ViewInput& input) {
   // The second half of a pair completes the character that the first began.
   const bool pairEnd = unit >= 0xDC00 && unit <= 0xDFFF;
   if (!pairEnd && !FireKey(page, "keypress", target, input, unit)) return false;
+  if (unit == u'\r') return Enter(page, target);
   if (!IsEditable(target)) return true;
-  if (unit == u'\r') {
-    if (target.IsElement("textarea")) ChangeField(page, target, TextFieldValue(target) + "\n");
-    return false;
-  }
-  std::string text = TypedText(page, unit);
-  if (!text.empty()) ChangeField(page, target, TextFieldValue(target) + text);
+  const std::string text = TypedText(page, unit);
+  if (!text.empty()) TypeIntoField(page, target, text);
   return false;
 }
 

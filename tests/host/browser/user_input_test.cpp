@@ -28,6 +28,10 @@ constexpr char kPage[] =
     "<input id=locked type=checkbox onclick='return false' style='display: block; width: 20px; height: 20px'>"
     "<a id=stay href='next.html' onclick='event.preventDefault()' style='display: block; width: 200px; height: 30px'>stay</a>"
     "<a id=go href='next.html' style='display: block; width: 200px; height: 30px'><b id=bold>go</b></a>"
+    "<form id=search action='next.html' onsubmit='return byId(\"query\").value != \"stop\"'>"
+    "<input id=query name=q style='display: block; width: 200px; height: 24px'>"
+    "<button id=send name=by value=button style='display: block; width: 200px; height: 24px'><b id=label>send</b></button>"
+    "</form>"
     "<script>var log = []; function byId(id) { return document.getElementById(id); }"
     "function who(n) { return n ? (n.id || n.nodeName) : 'null'; }"
     "function record(e) { var t = e.target, s = e.type + ':' + who(t);"
@@ -39,10 +43,11 @@ constexpr char kPage[] =
     "  if (e.type == 'mouseover' || e.type == 'mouseout') s += '<' + who(e.relatedTarget);"
     "  if (/^key/.test(e.type)) s += ':' + e.keyCode + '/' + e.charCode + '/' + e.key + (e.shiftKey ? '+shift' : '');"
     "  if (e.type == 'input' || e.type == 'change') s += '=' + (t.type == 'checkbox' ? t.checked : t.value);"
+    "  if (e.type == 'submit') s += '=' + byId('query').value;"
     "  if (window.event !== e || e.srcElement !== t || !e.isTrusted) s += '!legacy';"
     "  log.push(s); }"
     "['mousedown', 'mouseup', 'click', 'dblclick', 'contextmenu', 'mouseover', 'mouseout', 'keydown', 'keypress',"
-    " 'keyup', 'input', 'change', 'focus', 'blur'].forEach(function (type) { document.addEventListener(type, record, true); });"
+    " 'keyup', 'input', 'change', 'focus', 'blur', 'submit'].forEach(function (type) { document.addEventListener(type, record, true); });"
     "</script></body></html>";
 
 // One piece of input at an element of the page (at an offset into its box), or a key.
@@ -53,6 +58,22 @@ struct Input {
   WORD key = 0;
   const char16_t* text = nullptr;  // typed as key presses
 };
+
+// A key pressed and released, or with Shift held.
+std::vector<Input> Press(WORD key) { return {{.message = WM_KEYDOWN, .key = key}, {.message = WM_KEYUP, .key = key}}; }
+std::vector<Input> PressShifted(WORD key) {
+  std::vector<Input> keys = Press(key);
+  keys.insert(keys.begin(), {.message = WM_KEYDOWN, .key = VK_SHIFT});
+  keys.push_back({.message = WM_KEYUP, .key = VK_SHIFT});
+  return keys;
+}
+std::vector<Input> ClickOn(const char* element) { return {{WM_LBUTTONDOWN, element}, {WM_LBUTTONUP, element}}; }
+std::vector<Input> Typed(const char16_t* text) { return {{.message = WM_CHAR, .text = text}}; }
+std::vector<Input> Joined(std::initializer_list<std::vector<Input>> parts) {
+  std::vector<Input> joined;
+  for (const auto& part : parts) joined.insert(joined.end(), part.begin(), part.end());
+  return joined;
+}
 
 struct Step {
   const char* what;
@@ -110,6 +131,18 @@ class UserInput : public ombrix::test::BrowserTest {
 
   void ExpectSteps(const std::vector<Step>& steps) {
     for (const Step& step : steps) EXPECT_EQ(EventsOf(step.input), step.events) << step.what;
+  }
+  // The page's value after a step's input, once the marker key's release is recorded.
+  std::u16string ValueAfter(const std::vector<Input>& inputs, const char16_t* script) {
+    EventsOf(inputs);
+    return Evaluate(script);
+  }
+  void WaitForPath(const std::u16string& path) {
+    std::u16string now;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while ((now = Evaluate(u"location.pathname + location.search")) != path && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(now, path);
   }
 };
 
@@ -195,4 +228,83 @@ TEST_F(UserInput, ClicksDoWhatTheyDoUnlessCancelled) {
   EXPECT_EQ(path, u"/next.html") << "a click in a link follows it";
 }
 
+// The keys a person edits a field with work at the caret; what is left is the field's value,
+// read after each step.
+TEST_F(UserInput, KeysEditAtTheCaretAndShiftSelects) {
+  struct Edit {
+    const char* what;
+    std::vector<Input> input;
+    const char16_t* value;
+  };
+  const std::vector<Edit> edits = {
+      {"a click puts the caret after the text", Joined({ClickOn("field"), Typed(u"c")}), u"abc"},
+      {"Left and Right move it", Joined({Press(VK_LEFT), Press(VK_LEFT), Press(VK_RIGHT), Typed(u"x")}), u"abxc"},
+      {"Home goes to the start", Joined({Press(VK_HOME), Typed(u"<")}), u"<abxc"},
+      {"Delete takes the character after the caret", Press(VK_DELETE), u"<bxc"},
+      {"Backspace the one before", Joined({Press(VK_RIGHT), Press(VK_BACK)}), u"<xc"},
+      {"Shift with End selects to the end; typing replaces it", Joined({PressShifted(VK_END), Typed(u"!")}), u"<!"},
+      {"Shift with Left selects back; Backspace takes the selection",
+       Joined({PressShifted(VK_LEFT), PressShifted(VK_LEFT), Press(VK_BACK)}), u""},
+  };
+  for (const Edit& edit : edits) EXPECT_EQ(ValueAfter(edit.input, u"byId('field').value"), edit.value) << edit.what;
+}
+
+TEST_F(UserInput, TabWalksTheFieldsAndLinksInDocumentOrder) {
+  ExpectSteps({
+      {"Tab from nothing focused goes to the first field, selecting its text",
+       Press(VK_TAB),
+       "keydown:BODY:9/0/Tab focus:field keyup:field:9/0/Tab"},
+      {"typing replaces what Tab selected",
+       Typed(u"z"),
+       "keydown:field:90/0/z keypress:field:122/122/z input:field=z keyup:field:90/0/z"},
+      {"Tab again tells of the change and goes on",
+       Press(VK_TAB),
+       "keydown:field:9/0/Tab change:field=z blur:field focus:guarded keyup:guarded:9/0/Tab"},
+      {"Shift+Tab goes back",
+       PressShifted(VK_TAB),
+       "keydown:guarded:16/0/Shift+shift keydown:guarded:9/0/Tab+shift blur:guarded focus:field "
+       "keyup:field:9/0/Tab+shift keyup:field:16/0/Shift"},
+      {"Shift+Tab from the first wraps to the last",
+       PressShifted(VK_TAB),
+       "keydown:field:16/0/Shift+shift keydown:field:9/0/Tab+shift blur:field focus:send "
+       "keyup:send:9/0/Tab+shift keyup:send:16/0/Shift"},
+      {"links and checkboxes are on the walk",
+       Joined({Press(VK_TAB), Press(VK_TAB), Press(VK_TAB), Press(VK_TAB), Press(VK_TAB), Press(VK_TAB)}),
+       "keydown:send:9/0/Tab blur:send focus:field keyup:field:9/0/Tab keydown:field:9/0/Tab blur:field focus:guarded "
+       "keyup:guarded:9/0/Tab keydown:guarded:9/0/Tab blur:guarded focus:check keyup:check:9/0/Tab "
+       "keydown:check:9/0/Tab blur:check focus:locked keyup:locked:9/0/Tab keydown:locked:9/0/Tab blur:locked "
+       "focus:stay keyup:stay:9/0/Tab keydown:stay:9/0/Tab blur:stay focus:go keyup:go:9/0/Tab"},
+  });
+}
+
+TEST_F(UserInput, EnterInAFieldSendsItsFormUnlessTheSubmitIsCancelled) {
+  ExpectSteps({
+      {"Enter clicks the form's button, which submits; a cancelling listener keeps the page",
+       Joined({ClickOn("query"), Typed(u"stop"), Press(VK_RETURN)}),
+       "mousedown:query:0/1/1@5,5 focus:query mouseup:query:0/1/1@5,5 click:query:0/1/1@5,5 "
+       "keydown:query:83/0/s keypress:query:115/115/s input:query=s keyup:query:83/0/s "
+       "keydown:query:84/0/t keypress:query:116/116/t input:query=st keyup:query:84/0/t "
+       "keydown:query:79/0/o keypress:query:111/111/o input:query=sto keyup:query:79/0/o "
+       "keydown:query:80/0/p keypress:query:112/112/p input:query=stop keyup:query:80/0/p "
+       "keydown:query:13/0/Enter change:query=stop keypress:query:13/13/Enter click:send:0/1/0@0,-242 submit:search=stop "
+       "keyup:query:13/0/Enter"},
+  });
+  ASSERT_TRUE(window->WaitUntilSettled());
+  EXPECT_EQ(Evaluate(u"location.pathname"), u"/page.html");
+  Deliver({WM_KEYDOWN, nullptr, {}, VK_BACK});
+  Deliver({.message = WM_CHAR, .text = u"p it"});
+  Deliver({WM_KEYDOWN, nullptr, {}, VK_RETURN});
+  WaitForPath(u"/next.html?q=stop+it&by=button");
+}
+
+TEST_F(UserInput, AClickOnASubmitButtonSendsTheFormWithTheButtonsValue) {
+  Deliver(ClickOn("query")[0]);
+  Deliver(ClickOn("query")[1]);
+  Deliver({.message = WM_CHAR, .text = u"a&b"});
+  Deliver({WM_LBUTTONDOWN, "label", {2, 2}});
+  Deliver({WM_LBUTTONUP, "label", {2, 2}});
+  WaitForPath(u"/next.html?q=a%26b&by=button");
+}
+
 }  // namespace
+

@@ -9,6 +9,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/forked_child.h"
+#include "tests/support/local_http_server.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/virtual_screen.h"
 
@@ -259,6 +260,83 @@ TEST_F(BrowseProgram, TextCopiedInTheConsoleInputReachesTheXClipboardAndPastesBa
   EXPECT_EQ(Ended(), 0);
   const std::string printed = Printed();
   EXPECT_NE(printed.find("In [1]=\n    3*5\nOut[1]=\n    15\n"), std::string::npos) << printed;
+}
+
+// A form of one field on a page of the local server; the field is tall and navy, so that a
+// person sees where to click.
+constexpr char kSearchPage[] =
+    "<html><head><title>Search</title></head><body style='margin: 0'><form action='/echo'>"
+    "<input name=q style='display: block; width: 400px; height: 160px; background: #000080'>"
+    "<button name=by value=button style='display: block; width: 200px; height: 40px; background: #008000'>Send</button>"
+    "</form></body></html>";
+
+// A person fills in the form, with the caret moved between the keys typed, and sends it by
+// Enter in the field or by a click on its button: the window shows the page the form leads
+// to, which the server answered for the typed value.
+TEST_F(BrowseProgram, APersonFillsInAFormAndSendsItWithEnterOrItsButton) {
+  LocalHttpServer server;
+  server.ServeText("/search.html", "text/html", kSearchPage);
+  server.ServeRequestEcho("/echo");
+  struct Way {
+    const char* what;
+    std::function<void(const ScreenRect& frame)> send;
+  };
+  const Way ways[] = {
+      {"Enter", [&](const ScreenRect&) { screen.PressKey("Return"); }},
+      {"a click on the button", [&](const ScreenRect& frame) { screen.Click(frame.x + 100, frame.y + 230); }},
+  };
+  for (const Way& way : ways) {
+    Start({server.Url("/search.html")});
+    const ScreenRect frame = Frame("Search - Ombrix");
+    ASSERT_TRUE(screen.WaitForScreen([&](const ScreenImage& image) { return image.at(frame.x + 100, frame.y + 230) == 0x008000; },
+                                     kShowLimit))
+        << "the form is drawn";
+    screen.Click(frame.x + 100, frame.y + 150);
+    screen.Type("ac");
+    screen.PressKey("Left");
+    screen.Type("b");
+    screen.PressKey("End");
+    screen.Type(" d&e");
+    Keep(screen.Capture(), "browse_form_filled.png");
+    way.send(frame);
+    EXPECT_TRUE(screen.WaitForWindow("echo - Ombrix", kShowLimit)) << way.what << " led the window to the form's page";
+    Keep(screen.Capture(), "browse_form_sent.png");
+    ASSERT_TRUE(screen.CloseWindow("echo - Ombrix"));
+    EXPECT_EQ(Ended(), 0);
+    EXPECT_NE(Printed().find("GET /echo?q=abc+d%26e&by=button"), std::string::npos) << way.what << ": " << Printed();
+  }
+}
+
+// A page's window.open shows a second browser window on the desktop, which a person uses and
+// closes; the first goes on working.
+TEST_F(BrowseProgram, AWindowThePageOpensIsADesktopWindowOfItsOwn) {
+  Start({PagePath("desktop_opener.html")});
+  const ScreenRect opener = Frame("Opener - Ombrix");
+  const auto colourAt = [&](int x, int y, std::uint32_t colour) {
+    return [=](const ScreenImage& image) { return image.at(x, y) == colour; };
+  };
+  ASSERT_TRUE(screen.WaitForScreen(colourAt(opener.x + 300, opener.y + 150, 0x000080), kShowLimit)) << "the opener is drawn";
+  screen.Click(opener.x + 300, opener.y + 150);
+  const ScreenRect popup = Frame("Popup - Ombrix");
+  ASSERT_TRUE(screen.WaitForScreen(colourAt(popup.x + 200, popup.y + 120, 0x008080), kShowLimit)) << "the popup's page is drawn";
+  Keep(screen.Capture(), "browse_popup_opened.png");
+  screen.Click(popup.x + 200, popup.y + 120);
+  EXPECT_TRUE(screen.WaitForScreen(colourAt(popup.x + 200, popup.y + 120, 0x008000), kShowLimit)) << "the popup takes clicks";
+  screen.Type("p");
+  EXPECT_TRUE(screen.WaitForScreen(colourAt(popup.x + 200, popup.y + 120, 0x800080), kShowLimit))
+      << "and keys, and knows its opener";
+  Keep(screen.Capture(), "browse_popup_used.png");
+  const std::size_t shown = screen.MappedWindows().size();
+  ASSERT_TRUE(screen.CloseWindow("Popup - Ombrix"));
+  EXPECT_TRUE(VirtualScreen::WaitFor([&] { return screen.MappedWindows().size() == shown - 1; }, kShowLimit))
+      << "the popup is gone";
+  screen.Click(opener.x + 600, opener.y + 150);  // beside the pad, whose click would open the popup again
+  EXPECT_TRUE(screen.WaitForFocus("Opener - Ombrix", kShowLimit));
+  screen.Type("k");
+  EXPECT_TRUE(screen.WaitForScreen(colourAt(opener.x + 300, opener.y + 150, 0x800000), kShowLimit)) << "the opener still works";
+  Keep(screen.Capture(), "browse_popup_closed.png");
+  ASSERT_TRUE(screen.CloseWindow("Opener - Ombrix"));
+  EXPECT_EQ(Ended(), 0);
 }
 
 }  // namespace
