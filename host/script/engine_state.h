@@ -34,6 +34,9 @@ struct ScriptHeap::State {
   // interrupt check comes every few instructions: the clock is read once per look interval.
   static constexpr std::chrono::milliseconds kRunningLookInterval{5};
   std::chrono::steady_clock::time_point nextRunningLook{};
+  // Once a script is past its time, every check says so until the engine has been left: the
+  // engine throws at each check, so that no catch of the script can go on running.
+  bool runningTimedOut = false;
   std::function<bool()> longScriptQuestion;  // see ScriptHeap::setLongScriptQuestion
   std::unique_ptr<CountedAllocator> allocator;
   std::function<void()> idleHandler;

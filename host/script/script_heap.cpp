@@ -14,6 +14,7 @@ extern "C" int ombrix_duk_exec_timeout_check(void* heap_udata) {
   if (state == nullptr) return 0;
   if (state->interruptRequested.load(std::memory_order_relaxed) || state->stopped.load(std::memory_order_relaxed))
     return 1;
+  if (state->runningTimedOut) return 1;
   const auto wall = std::chrono::steady_clock::now();
   if (wall < state->nextRunningLook) return 0;
   state->nextRunningLook = wall + state->kRunningLookInterval;
@@ -23,6 +24,7 @@ extern "C" int ombrix_duk_exec_timeout_check(void* heap_udata) {
     state->runningClock.restart(Clock::now());  // asked again after another running time
     return 0;
   }
+  state->runningTimedOut = true;
   return 1;
 }
 
@@ -88,6 +90,7 @@ EngineEntry::EngineEntry(ScriptHeap::State& state) : m_state(state) {
   if (m_state.entryDepth++ == 0) {
     m_state.interruptRequested = false;
     m_state.runningClock.restart(RunningClock::Clock::now());
+    m_state.runningTimedOut = false;
     duk_debugger_cooperate(m_state.context);
   }
 }
