@@ -614,6 +614,7 @@ void BrowserWindow::ClosePageWindow(IHTMLWindow2* window) {
 
 void BrowserWindow::RunPageScripts(WebBrowserObject& browser) {
   if (m_engine) return m_engine->RunPageScripts(browser);
+  if (m_options.drawBeforeScripts && m_pageView && &browser == WebBrowserObject::From(m_browser.Get())) m_pageView->DrawNow();
   IHTMLDocument2* documentInterface = browser.document();
   IHTMLWindow2* windowInterface = browser.pageWindow();
   if (documentInterface == nullptr || windowInterface == nullptr) return;

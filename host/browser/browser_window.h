@@ -62,6 +62,9 @@ struct BrowserOptions {
   // A script past its running time asks the person first whether to stop it (the platform's
   // message box, long_script_question.h); otherwise it is stopped at once.
   bool askBeforeStoppingScripts = false;
+  // A page is drawn once it is parsed, before its scripts run, as browsers draw while they
+  // load: a person sees it even while a script, or an add-on called from one, holds the thread.
+  bool drawBeforeScripts = false;
   // Limits of the window's scripts; the registry's settings when not given.
   std::optional<script::ScriptLimits> limits;
   // Called on the window's thread when it is asked to close, while the page and its add-ons

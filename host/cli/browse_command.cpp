@@ -92,6 +92,7 @@ int Browse(std::span<char* const> args) {
   browserOptions->chrome = true;
   browserOptions->closing = [&addonHost](host::BrowserWindow& closed) { PrintRecord(addonHost.addon(), closed); };
   browserOptions->askBeforeStoppingScripts = true;
+  browserOptions->drawBeforeScripts = true;
   host::BrowserWindow window({}, std::move(*browserOptions));
   WaitForAddonDebugger(addonHost.addon(), window);
   window.Run([&window, address = Utf8ToWide(*url)] { window.NavigateTo(address); });

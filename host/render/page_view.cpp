@@ -105,6 +105,8 @@ void PageView::ScriptsReturned() {
   if (dom::Node::TreeVersion() != m_drawnTreeVersion) DocumentChanged();
 }
 
+void PageView::DrawNow() { RedrawWindow(m_view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
+
 PagePainter& PageView::LaidOut() {
   const dom::HtmlDocument* shown = m_source->document();
   if (shown != m_shown) {

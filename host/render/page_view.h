@@ -48,6 +48,8 @@ class PageView final : public ElementLayout {
   void DocumentChanged();
   // Scripts ran: the view draws again when they changed a tree since it last drew.
   void ScriptsReturned();
+  // Lays the document out and paints it at once, not at the thread's next paint.
+  void DrawNow();
   // The page laid out at the view's size now, as the next paint will show it.
   PagePainter& LaidOut();
   const dom::HtmlDocument* document() const { return m_source->document(); }

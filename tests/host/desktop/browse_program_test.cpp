@@ -339,5 +339,29 @@ TEST_F(BrowseProgram, AWindowThePageOpensIsADesktopWindowOfItsOwn) {
   EXPECT_EQ(Ended(), 0);
 }
 
+// A page is on the screen once it is parsed, while its script still waits (here on a
+// synchronous request the server holds back), as browsers draw while they load.
+TEST_F(BrowseProgram, APageIsDrawnBeforeItsScriptsHaveRun) {
+  LocalHttpServer server;
+  server.ServeText("/waiting.html", "text/html",
+                   "<html><head><title>Waiting</title></head><body style='margin: 0'>"
+                   "<div id=pad style='width: 400px; height: 200px; background: #000080'></div><script>"
+                   "var request = new XMLHttpRequest(); request.open('GET', '/held', false); request.send();"
+                   "document.getElementById('pad').style.background = '#008000';</script></body></html>");
+  server.ServeHeld("/held", "text/plain", "done");
+  Start({server.Url("/waiting.html")});
+  const ScreenRect frame = Frame("Ombrix");  // the page's title comes once it has loaded
+  EXPECT_TRUE(screen.WaitForScreen([&](const ScreenImage& image) { return image.at(frame.x + 300, frame.y + 150) == 0x000080; },
+                                   kShowLimit))
+      << "the page is drawn while its script waits";
+  Keep(screen.Capture(), "browse_drawn_before_scripts.png");
+  server.ReleaseHeld("/held");
+  EXPECT_TRUE(screen.WaitForScreen([&](const ScreenImage& image) { return image.at(frame.x + 300, frame.y + 150) == 0x008000; },
+                                   kShowLimit))
+      << "and drawn again once the script has run";
+  ASSERT_TRUE(screen.CloseWindow("Waiting - Ombrix"));
+  EXPECT_EQ(Ended(), 0);
+}
+
 }  // namespace
 }  // namespace ombrix::test
