@@ -115,7 +115,7 @@ void CQuoringer::StartEvaluation(CEvaluateExpressionData* record) {
 // a work item of the process's pool, which also evaluates once the break came: no thread is
 // started per request.
 void CQuoringer::WatchBreak(DWORD threadId, std::uint64_t waitNumber) {
-  auto wait = std::make_unique<BreakWait>(threadId, waitNumber);
+  auto wait = std::make_unique<BreakWait>(BreakWait{threadId, waitNumber});
   if (QueueUserWorkItem(AwaitBreak, wait.get(), WT_EXECUTELONGFUNCTION)) {
     wait.release();  // the work item's now
     return;

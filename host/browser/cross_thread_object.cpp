@@ -15,8 +15,11 @@ thread_local std::map<const IDispatch*, const CrossThreadObject*> t_objects;
 
 // Released where it lives, in a task of its thread (or once that thread has ended).
 struct OwnersReference {
-  IDispatch* object;
+  explicit OwnersReference(IDispatch* held) : object(held) {}
+  OwnersReference(const OwnersReference&) = delete;
+  OwnersReference& operator=(const OwnersReference&) = delete;
   ~OwnersReference() { object->Release(); }
+  IDispatch* object;
 };
 
 }  // namespace
