@@ -37,7 +37,12 @@ void DevToolsPipe::Close() {
       while (write(m_wakeFds[1], &wake, 1) < 0 && errno == EINTR) {
       }
     }
-    if (m_reader.joinable()) m_reader.join();
+    if (m_reader.get_id() == std::this_thread::get_id()) {
+      m_abandoned->store(true);
+      m_reader.detach();
+    } else if (m_reader.joinable()) {
+      m_reader.join();
+    }
     {
       std::lock_guard lock(m_writeMutex);
       if (m_writeFd >= 0) close(m_writeFd);
@@ -50,6 +55,7 @@ void DevToolsPipe::Close() {
 }
 
 void DevToolsPipe::ReadLoop() {
+  const std::shared_ptr<std::atomic<bool>> abandoned = m_abandoned;
   std::string pending;
   char buffer[1 << 16];
   for (;;) {
@@ -64,8 +70,10 @@ void DevToolsPipe::ReadLoop() {
     if (n <= 0) break;
     pending.append(buffer, static_cast<std::size_t>(n));
     std::size_t start = 0;
-    for (std::size_t end; (end = pending.find('\0', start)) != std::string::npos; start = end + 1)
+    for (std::size_t end; (end = pending.find('\0', start)) != std::string::npos; start = end + 1) {
       m_receiver.message(pending.substr(start, end - start));
+      if (abandoned->load()) return;  // the pipe is gone
+    }
     pending.erase(0, start);
   }
   if (m_receiver.closed) m_receiver.closed();

@@ -6,7 +6,9 @@
 // Thread: Send from any thread; the receiver runs on the reader thread.
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -30,6 +32,8 @@ class DevToolsPipe {
   // False once the pipe is closed or the write failed.
   bool Send(std::string_view message);
   // Stops the reader (the receiver's closed() runs once, on the reader thread) and closes both ends.
+  // Called from the receiver itself (the last owner let go in a handler), the reader is left to
+  // end on its own: it touches neither the pipe nor the receiver again.
   void Close();
 
  private:
@@ -42,6 +46,7 @@ class DevToolsPipe {
   std::mutex m_writeMutex;
   std::once_flag m_closeOnce;
   std::thread m_reader;
+  std::shared_ptr<std::atomic<bool>> m_abandoned = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace ombrix::host::chromium
